@@ -2,19 +2,38 @@
 // The run-time class registry: each class registers (id, parent id) at start-up
 // and kind-of tests walk the registered parent links, not C++ type information.
 
-#include <vector>
-
 #include "foundation/object.h"
 
 class zFuncBase;
+class zSorted;
+class zClassIdNode;
 
+// A read-only look at a node's links (a zSorted of nodes, or none).
+class zClassIdLinks {
+public:
+    explicit zClassIdLinks(const zSorted* links) : links_(links) {}
+    zUInt32 size() const;
+    bool empty() const { return size() == 0; }
+    zClassIdNode* operator[](zUInt32 index) const;
+    const zSorted* collection() const { return links_; }
+
+private:
+    const zSorted* links_;
+};
+
+// One per known class id. Its parents and children are zSorted collections of
+// nodes in the nodes' own order (by id); the node owns the two collections,
+// not the nodes in them.
 class zClassIdNode : public zObjectBase {
 public:
     static constexpr int class_id = 5;
 
+    // A node for the id with two new empty collections.
     explicit zClassIdNode(int id = 1);
+    // The same id and copies of both collections (the same nodes).
     zClassIdNode(const zClassIdNode& other);
     zClassIdNode& operator=(const zClassIdNode&) = delete;
+    // Deletes the two collections only.
     ~zClassIdNode() override;
 
     int compare(const zObjectBase& other) const override;
@@ -22,19 +41,25 @@ public:
     bool operator<(const zObjectBase& other) const override;
     int get_class_id() const override { return class_id; }
     zString get_class_name() const override;
+    // 1: a copy; other: id 1 and no collections.
     zObjectBase* new_instance(int copy) const override;
 
     int id() const { return id_; }
-    // Links in registration order within equal ids, ascending by id otherwise.
-    const std::vector<zClassIdNode*>& parents() const { return parents_; }
-    const std::vector<zClassIdNode*>& children() const { return children_; }
+    // Ascending by id; repeated links stay, in no particular order among
+    // themselves.
+    zClassIdLinks parents() const { return zClassIdLinks(parents_); }
+    zClassIdLinks children() const { return zClassIdLinks(children_); }
     void add_parent(zClassIdNode* node);
     void add_child(zClassIdNode* node);
 
 private:
+    friend class zClassHierarchy;  // its look-up probes need no collections
+    struct NoCollections {};
+    zClassIdNode(int id, NoCollections);
+
     int id_;
-    std::vector<zClassIdNode*> parents_;
-    std::vector<zClassIdNode*> children_;
+    zSorted* parents_ = nullptr;
+    zSorted* children_ = nullptr;
 };
 
 class zClassHierarchy : public zObjectBase {
@@ -57,13 +82,14 @@ public:
 
     // Null when the id is unknown.
     zClassIdNode* find_node(int id) const;
-    zUInt32 node_count() const { return static_cast<zUInt32>(nodes_.size()); }
+    zUInt32 node_count() const;
 
 private:
     zClassIdNode* add_node(int id);
     bool walk_parents(const zClassIdNode* node, const zClassIdNode* ancestor) const;
 
-    std::vector<zClassIdNode*> nodes_;  // ascending by id
+    // Every node, in the nodes' own order (by id); the registry owns them.
+    zSorted* nodes_;
 };
 
 // The one global registry; it exists before the first registration whatever the
@@ -104,7 +130,6 @@ zClassConstructor vx_make_registration(int (*callback)(class zSimpleFunc*));
 
 #define VX_REGISTER_CLASS_CAT2(a, b) a##b
 #define VX_REGISTER_CLASS_CAT(a, b) VX_REGISTER_CLASS_CAT2(a, b)
-#define VX_REGISTER_CLASS(id, parent)                                    \
-    static const zClassConstructor VX_REGISTER_CLASS_CAT(vx_registration_, \
-                                                         __COUNTER__) =    \
+#define VX_REGISTER_CLASS(id, parent)                                                     \
+    static const zClassConstructor VX_REGISTER_CLASS_CAT(vx_registration_, __COUNTER__) = \
         vx_make_registration(&vx_register_class_callback<id, parent>)

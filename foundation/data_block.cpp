@@ -1,1 +1,280 @@
-// (in progress)
+#include "foundation/data_block.h"
+
+#include <cstring>
+#include <map>
+#include <new>
+#include <vector>
+
+#include "foundation/byte_reader.h"
+#include "foundation/class_registry.h"
+#include "foundation/exceptions.h"
+#include "foundation/string.h"
+
+VX_REGISTER_CLASS(8, 3);
+VX_REGISTER_CLASS(244, 3);
+
+namespace {
+
+unsigned char* allocate(zUInt32 size) {
+    // Zeroed, so a payload that is never written is not left undefined.
+    auto* bytes = new (std::nothrow) unsigned char[size]();
+    if (bytes == nullptr) throw zDataBlockEx(0);
+    return bytes;
+}
+
+// The readers of the framework's own classes, keyed by block class id. Never
+// destroyed: blocks may still be read from late static destructors.
+std::map<int, zBlockReader>& block_readers() {
+    static auto* readers = new std::map<int, zBlockReader>;
+    return *readers;
+}
+
+// The converter list owns its entries and deletes them at exit.
+class ConverterList {
+public:
+    ConverterList() = default;
+    ConverterList(const ConverterList&) = delete;
+    ConverterList& operator=(const ConverterList&) = delete;
+    ~ConverterList() {
+        for (zDataBlockFunc* entry : entries_) delete entry;
+    }
+    std::vector<zDataBlockFunc*>& entries() { return entries_; }
+
+private:
+    std::vector<zDataBlockFunc*> entries_;
+};
+
+ConverterList& converters() {
+    static ConverterList list;
+    return list;
+}
+
+}  // namespace
+
+// ---- construction
+
+zDataBlock::zDataBlock() : zDataBlock(0, 0, nullptr, false) {}
+
+zDataBlock::zDataBlock(int block_class_id, zUInt32 payload_length, const void* payload,
+                       bool borrowed)
+    : borrowed_(borrowed) {
+    if (block_class_id == 0 && payload_length != 0) throw zDataBlockEx(2);
+    // The total size has to fit the size word.
+    if (payload_length > z_npos - header_size) throw zDataBlockEx(2);
+    zUInt32 size = payload_length + header_size;
+    buffer_ = allocate(size);
+    buffer_size_ = size;
+    hand_off_ = borrowed;
+    zByteReader::store_u32(buffer_, size);
+    zByteReader::store_u32(buffer_ + 4, static_cast<zUInt32>(block_class_id));
+    if (payload != nullptr && payload_length != 0) {
+        std::memcpy(buffer_ + header_size, payload, payload_length);
+    }
+}
+
+zDataBlock::zDataBlock(const zDataBlock& source, bool borrowed)
+    : zObjectBase(source), borrowed_(borrowed) {
+    if (source.borrowed_ && source.hand_off_) {
+        // Nobody owns the source's buffer yet: this copy takes it over.
+        buffer_ = source.buffer_;
+        buffer_size_ = source.buffer_size_;
+        source.hand_off_ = false;
+        hand_off_ = borrowed;
+        return;
+    }
+    // An owning block or a view over memory someone else owns: copy the bytes,
+    // since the source's buffer may go away before this block does.
+    zUInt32 size = source.checked_size();
+    buffer_ = allocate(size);
+    std::memcpy(buffer_, source.buffer_, size);
+    buffer_size_ = size;
+    hand_off_ = borrowed;
+}
+
+zDataBlock::zDataBlock(const void* buffer, bool adopt, zUInt32 size, bool borrowed)
+    : borrowed_(borrowed) {
+    if (buffer == nullptr) throw zDataBlockEx(2);
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    zUInt32 stored = zByteReader::load_u32(bytes);
+    if (size == z_npos) size = stored;
+    // The size word must describe a block that fits what the caller gave.
+    if (size < header_size || stored < header_size || stored > size) throw zDataBlockEx(2);
+    if (adopt) {
+        buffer_ = const_cast<unsigned char*>(bytes);
+        hand_off_ = false;
+    } else {
+        buffer_ = allocate(size);
+        std::memcpy(buffer_, bytes, size);
+        hand_off_ = borrowed;
+    }
+    buffer_size_ = size;
+}
+
+zDataBlock::zDataBlock(void* buffer, zUInt32 size) : borrowed_(true) {
+    if (size < header_size) throw zDataBlockEx(2);
+    if (buffer == nullptr) {
+        buffer_ = allocate(size);
+        hand_off_ = true;
+    } else {
+        buffer_ = static_cast<unsigned char*>(buffer);
+        hand_off_ = false;
+    }
+    buffer_size_ = size;
+    if (zByteReader::load_u32(buffer_) != size) zByteReader::store_u32(buffer_, size);
+}
+
+zDataBlock::zDataBlock(int value) : borrowed_(false) {
+    constexpr zUInt32 size = header_size + 4;
+    buffer_ = allocate(size);
+    buffer_size_ = size;
+    zByteReader::store_u32(buffer_, size);
+    zByteReader::store_u32(buffer_ + 4, static_cast<zUInt32>(one_integer_id));
+    zByteReader::store_u32(buffer_ + header_size, static_cast<zUInt32>(value));
+}
+
+zDataBlock::~zDataBlock() {
+    // A hand-off block that was never handed on still holds the only reference.
+    if (owns_buffer()) delete[] buffer_;
+}
+
+zDataBlock& zDataBlock::operator=(const zDataBlock& source) {
+    if (this == &source) return *this;
+    if (source.borrowed_ && source.hand_off_) {
+        unsigned char* old = owns_buffer() ? buffer_ : nullptr;
+        buffer_ = source.buffer_;
+        buffer_size_ = source.buffer_size_;
+        source.hand_off_ = false;
+        hand_off_ = borrowed_;
+        delete[] old;
+        return *this;
+    }
+    zUInt32 size = source.checked_size();
+    if (buffer_size_ > size) {
+        // The source may lie inside this block's own buffer.
+        std::memmove(buffer_, source.buffer_, size);
+        return *this;
+    }
+    // Allocate first: when that fails the old buffer stays as it was.
+    unsigned char* fresh = allocate(size);
+    std::memcpy(fresh, source.buffer_, size);
+    if (owns_buffer()) delete[] buffer_;
+    buffer_ = fresh;
+    buffer_size_ = size;
+    hand_off_ = borrowed_;
+    return *this;
+}
+
+zUInt32 zDataBlock::checked_size() const {
+    zUInt32 size = get_size();
+    if (size < header_size || size > buffer_size_) throw zDataBlockEx(2);
+    return size;
+}
+
+// ---- header fields
+
+zUInt32 zDataBlock::get_size() const {
+    return zByteReader::load_u32(buffer_);
+}
+
+int zDataBlock::get_block_class_id() const {
+    return static_cast<int>(zByteReader::load_u32(buffer_ + 4));
+}
+
+void zDataBlock::set_block_class_id(int id) {
+    zByteReader::store_u32(buffer_ + 4, static_cast<zUInt32>(id));
+}
+
+int zDataBlock::get_integer() const {
+    if (checked_size() < header_size + 4) throw zDataBlockEx(3);
+    return static_cast<int>(zByteReader::load_u32(buffer_ + header_size));
+}
+
+// ---- object operations
+
+zDataBlock zDataBlock::to_data_block() const {
+    return zDataBlock(*this);
+}
+
+zString zDataBlock::to_string() const {
+    if (get_block_class_id() == zString::class_id) {
+        zUInt32 size = checked_size();
+        return zString(reinterpret_cast<const char*>(buffer_ + header_size), size - header_size);
+    }
+    return get_class_name();
+}
+
+zString zDataBlock::get_class_name() const {
+    return zString("zDataBlock");
+}
+
+zObjectBase* zDataBlock::new_instance(int copy) const {
+    zDataBlock* made =
+        copy == 1 ? new (std::nothrow) zDataBlock(*this) : new (std::nothrow) zDataBlock();
+    if (made == nullptr) throw_new_instance_not_allocated("zDataBlock");
+    return made;
+}
+
+zObjectBase* zDataBlock::to_object_new(bool* converted) const {
+    bool flag = true;
+    zObjectBase* result = nullptr;
+    int id = get_block_class_id();
+    if (id == 0) {
+        result = nullptr;
+    } else if (id == raw_id || id == raw_file_id || id == class_id) {
+        try {
+            result = new (std::nothrow) zDataBlock(*this);
+        } catch (const zDataBlockEx& failure) {
+            // No room for the copy: null, but the id was still recognised.
+            if (failure.get_code() != 0) throw;
+            result = nullptr;
+        }
+    } else if (auto reader = block_readers().find(id); reader != block_readers().end()) {
+        result = reader->second(*this);
+    } else {
+        flag = false;
+        for (zDataBlockFunc* entry : converters().entries()) {
+            // Whatever a declining converter still returned is not wanted.
+            delete result;
+            flag = false;
+            result = (*entry)(*this, &flag);
+            if (flag) break;
+        }
+    }
+    if (converted != nullptr) *converted = flag;
+    return result;
+}
+
+// ---- converters and readers
+
+zObjectBase* zDataBlockFunc::operator()(const zDataBlock& block, bool* converted) {
+    if (fn_ == nullptr) {
+        if (converted != nullptr) *converted = false;
+        return nullptr;
+    }
+    return fn_(block, converted, this);
+}
+
+zString zDataBlockFunc::get_class_name() const {
+    return zString("zDataBlockFunc");
+}
+
+zObjectBase* zDataBlockFunc::new_instance(int copy) const {
+    zDataBlockFunc* made =
+        copy == 1 ? new (std::nothrow) zDataBlockFunc(fn_) : new (std::nothrow) zDataBlockFunc();
+    if (made == nullptr) throw_new_instance_not_allocated("zDataBlockFunc");
+    return made;
+}
+
+void add_block_converter(zDataBlockFunc* converter) {
+    if (converter == nullptr) return;
+    try {
+        converters().entries().push_back(converter);
+    } catch (const std::bad_alloc&) {
+        delete converter;
+        throw zDataBlockEx(0);
+    }
+}
+
+void register_block_reader(int block_class_id, zBlockReader reader) {
+    block_readers()[block_class_id] = reader;
+}

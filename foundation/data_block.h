@@ -26,7 +26,11 @@ public:
     // anything else copies the bytes.
     zDataBlock(const zDataBlock& source, bool borrowed = false);
     // (3) From serialised bytes; size z_npos reads the size from the first word.
-    // adopt takes the buffer (made with new[] unless borrowed) instead of copying.
+    // The caller vouches that size bytes (at least the first word's worth with
+    // z_npos) exist there; a size word below 8 or above the size is refused.
+    // adopt takes the buffer instead of copying it: owned (made with
+    // new unsigned char[]) unless borrowed, when the block is a view. After a
+    // throw the caller keeps the buffer.
     zDataBlock(const void* buffer, bool adopt, zUInt32 size, bool borrowed);
     // (4) In place over a caller's buffer, or over a new one of that size when
     // buffer is null (a hand-off block); always borrowed.
@@ -62,13 +66,16 @@ public:
     int get_integer() const;
 
 private:
-    void take_or_copy(const zDataBlock& source);
+    bool owns_buffer() const { return !borrowed_ || hand_off_; }
+    // The total size, refused (zDataBlockEx 2) when it disagrees with the buffer.
+    zUInt32 checked_size() const;
 
     zUInt32 buffer_size_ = 0;
     unsigned char* buffer_ = nullptr;
     bool borrowed_ = false;
     // A borrowed block whose buffer it made itself: the first copy takes the
-    // buffer over. Mutable because the hand-off happens through a const copy.
+    // buffer over; until then the block frees it itself. Mutable because the
+    // hand-off happens through a const copy.
     mutable bool hand_off_ = false;
 };
 

@@ -31,9 +31,10 @@ public:
     zString();
     zString(const zString& other);
     zString(const char* text);
-    // From bytes: adopt_capacity non-zero takes over the caller's buffer (made
-    // with new[]) with that capacity; otherwise copies, with capacity length+1
-    // when exact is set, else by the rule.
+    // From bytes: adopt_capacity non-zero takes over the caller's buffer, which
+    // must come from new char[] (the string frees it with delete[]) and hold more
+    // than length bytes; otherwise copies, with capacity length+1 when exact is
+    // set, else by the rule.
     zString(const char* bytes, zUInt32 length, zUInt32 adopt_capacity = 0, bool exact = false);
     zString(char c, zUInt32 count);
     // printf-style under a maximum length (see the cut rule in string.cpp).
@@ -117,6 +118,11 @@ public:
 private:
     void reserve_for_length(zUInt32 new_length);  // grows by the rule when needed
     void set_bytes(const char* bytes, zUInt32 length, zUInt32 adopt_capacity, bool exact);
+    // Replaces the text with formatted text under the cut rule.
+    void format_into(zUInt32 max_length, const char* format, va_list args)
+        __attribute__((format(printf, 3, 0)));
+    // Frees the current buffer (if any) and takes over data.
+    void take_buffer(char* data, zUInt32 capacity, zUInt32 length);
 
     zUInt32 capacity_;
     zUInt32 length_;
