@@ -1,0 +1,20 @@
+#pragma once
+// Starting another program: posix_spawn with an argument vector, never through
+// a shell, so no text given by a file or a user is ever parsed as a command.
+
+#include <string>
+#include <vector>
+
+namespace vxp {
+
+// Starts the program at `path` with the arguments (the program's own name is
+// added in front). Answers 0 once it runs, else the error number (ENOENT for a
+// missing program). The child is not waited for; finished children are reaped
+// by the next call.
+int start_program(const std::string& path, const std::vector<std::string>& arguments);
+
+// Splits a parameter text the way a command line is split: blanks separate,
+// double quotes group (and are removed). No other character is special.
+std::vector<std::string> split_parameters(const std::string& text);
+
+}  // namespace vxp

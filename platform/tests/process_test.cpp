@@ -1,0 +1,55 @@
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+TEST(PlatformProcess, SplitsParametersWithQuotes) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"", {}},
+        {"VellixArchive", {"VellixArchive"}},
+        {"  a   b ", {"a", "b"}},
+        {"\"two words\" x", {"two words", "x"}},
+        {"a;rm -rf /", {"a;rm", "-rf", "/"}},
+        {"\"\"", {""}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(vxp::split_parameters(c.text), c.words) << c.text;
+}
+
+TEST(PlatformProcess, MissingProgramAnswersEnoent) {
+    EXPECT_EQ(vxp::start_program("/nonexistent/vx-no-such-program", {}), ENOENT);
+}
+
+TEST(PlatformProcess, ArgumentsReachTheProgramUnparsed) {
+    char pattern[] = "/tmp/vx-process-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string dir = pattern;
+    std::string out = dir + "/out";
+    // /bin/sh stands in for a started program that writes its first argument to a
+    // file: the ';' must arrive inside that one word, not start a second command.
+    ASSERT_EQ(vxp::start_program(
+                  "/bin/sh", {"-c", "printf '%s' \"$1\" > \"$2\"", "sh", "a; echo injected", out}),
+              0);
+    std::string text;
+    for (int i = 0; i < 200 && text.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(out);
+        std::getline(in, text);
+    }
+    EXPECT_EQ(text, "a; echo injected");
+    std::string command = "rm -rf '" + dir + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+}  // namespace

@@ -1,0 +1,968 @@
+#include "platform/window_system.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/input.h"
+#include "platform/window_internal.h"
+
+namespace vxp {
+
+namespace {
+
+std::string folded(const std::string& name) {
+    std::string out = name;
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+struct Slot {
+    std::uint32_t generation = 1;
+    std::unique_ptr<detail::WindowRecord> record;
+};
+
+struct Windows {
+    std::mutex mutex;            // guards the slot table (handles are checked from any thread)
+    std::vector<Slot> slots{1};  // slot 0 is the null handle
+    std::vector<std::uint32_t> free_slots;
+    std::vector<WindowHandle> top_levels;            // front first
+    std::map<std::string, WindowClassInfo> classes;  // by folded name
+    WindowHandle focus;
+    bool program_active = false;
+};
+
+Windows& windows() {
+    static Windows* w = new Windows;  // outlives every static destructor
+    return *w;
+}
+
+thread_local std::uint32_t last_error = 0;
+thread_local std::string native_error_text;
+
+bool fail(std::uint32_t code) {
+    last_error = code;
+    return false;
+}
+
+std::vector<WindowHandle>& sibling_list(detail::WindowRecord& record) {
+    if (detail::WindowRecord* parent = detail::find_window(record.parent)) return parent->children;
+    return windows().top_levels;
+}
+
+void unlink(detail::WindowRecord& record) {
+    auto& list = sibling_list(record);
+    list.erase(std::remove(list.begin(), list.end(), record.handle), list.end());
+}
+
+bool in_subtree(WindowHandle root, WindowHandle window) {
+    while (detail::WindowRecord* r = detail::find_window(window)) {
+        if (r->handle == root) return true;
+        window = r->parent;
+    }
+    return false;
+}
+
+Rect parent_client_rect(const detail::WindowRecord& record) {
+    if (detail::WindowRecord* parent = detail::find_window(record.parent)) {
+        return Rect{0, 0, parent->rect.width(), parent->rect.height()};
+    }
+    return get_screen_rect();
+}
+
+void send_geometry(detail::WindowRecord& record, bool moved, bool sized) {
+    WindowHandle h = record.handle;
+    unsigned type = record.state == detail::ShowState::maximized   ? size_type::maximized
+                    : record.state == detail::ShowState::minimized ? size_type::minimized
+                                                                   : size_type::restored;
+    int left = record.rect.left, top = record.rect.top;
+    int width = record.rect.width(), height = record.rect.height();
+    if (moved) send_message(h, msg::move, 0, make_lparam(left, top));
+    if (sized && detail::find_window(h)) {
+        send_message(h, msg::size, type, make_lparam(width, height));
+    }
+}
+
+void sync_native(WindowHandle h) {
+    detail::sync_native_tree(h);
+}
+
+void free_record(detail::WindowRecord& record, bool tell_backend) {
+    if (tell_backend && record.native != nullptr) {
+        if (detail::NativeBackend* backend = detail::native_backend()) backend->destroy(record);
+    }
+    WindowHandle h = record.handle;
+    std::unique_ptr<detail::WindowRecord> doomed;
+    {
+        std::lock_guard<std::mutex> lock(windows().mutex);
+        Slot& slot = windows().slots[h.index];
+        doomed = std::move(slot.record);
+        ++slot.generation;
+        if (slot.generation == 0) slot.generation = 1;
+        windows().free_slots.push_back(h.index);
+    }
+    detail::purge_window_messages(h);
+}
+
+// A top-level window about to be seen gets its native window, and the limits its
+// procedure sets (a minimum tracking size) are taken anew: the procedure may only
+// know them once its object is attached, after creation.
+void prepare_native(WindowHandle h) {
+    if (detail::native_backend() == nullptr || native_window(h) == nullptr) return;
+    MinMaxInfo limits{};
+    Rect screen = get_screen_rect();
+    limits.max_size = Point{screen.width(), screen.height()};
+    limits.max_track_size = limits.max_size;
+    send_message(h, msg::get_min_max_info, 0, reinterpret_cast<LParam>(&limits));
+    if (detail::WindowRecord* r = detail::find_window(h)) {
+        r->min_track = limits.min_track_size;
+    }
+}
+
+void activate(detail::WindowRecord& record) {
+    if (record.parent) return;  // only top-level windows take the focus by showing
+    if (!in_subtree(record.handle, windows().focus)) set_focus(record.handle);
+    if (detail::NativeBackend* backend = detail::native_backend()) {
+        if (record.native != nullptr) backend->raise(record);
+    }
+}
+
+}  // namespace
+
+namespace detail {
+
+WindowRecord* find_window(WindowHandle window) {
+    if (!window) return nullptr;
+    std::lock_guard<std::mutex> lock(windows().mutex);
+    auto& slots = windows().slots;
+    if (window.index >= slots.size()) return nullptr;
+    Slot& slot = slots[window.index];
+    if (slot.generation != window.generation || !slot.record) return nullptr;
+    return slot.record.get();
+}
+
+Point screen_origin(const WindowRecord& record) {
+    Point p{record.rect.left, record.rect.top};
+    WindowHandle parent = record.parent;
+    while (WindowRecord* r = find_window(parent)) {
+        p.x += r->rect.left;
+        p.y += r->rect.top;
+        parent = r->parent;
+    }
+    return p;
+}
+
+std::vector<WindowRecord*> all_windows() {
+    std::vector<WindowRecord*> out;
+    std::lock_guard<std::mutex> lock(windows().mutex);
+    for (Slot& slot : windows().slots) {
+        if (slot.record) out.push_back(slot.record.get());
+    }
+    return out;
+}
+
+const std::vector<WindowHandle>& top_level_windows() {
+    return windows().top_levels;
+}
+
+bool class_has_double_clicks(WindowHandle window) {
+    WindowRecord* r = find_window(window);
+    return r != nullptr && (r->class_style & cs::double_clicks) != 0;
+}
+
+void change_focus(WindowHandle window, bool post, bool program_leaves) {
+    Windows& w = windows();
+    auto deliver = [post](WindowHandle h, std::uint32_t code, WParam wp, LParam lp) {
+        if (post) {
+            post_message(h, code, wp, lp);
+        } else {
+            send_message(h, code, wp, lp);
+        }
+    };
+    WindowHandle old = w.focus;
+    if (program_leaves) {
+        w.focus = null_window;
+        if (find_window(old)) deliver(old, msg::kill_focus, 0, 0);
+        if (w.program_active) {
+            w.program_active = false;
+            std::vector<WindowHandle> tops = w.top_levels;
+            for (WindowHandle t : tops) deliver(t, msg::activate_app, 0, 0);
+        }
+        return;
+    }
+    if (!find_window(window)) return;
+    if (!w.program_active) {
+        w.program_active = true;
+        std::vector<WindowHandle> tops = w.top_levels;
+        for (WindowHandle t : tops) deliver(t, msg::activate_app, 1, 0);
+    }
+    if (old == window) return;
+    w.focus = window;
+    if (find_window(old)) deliver(old, msg::kill_focus, handle_to_param(window), 0);
+    if (find_window(window)) deliver(window, msg::set_focus, handle_to_param(old), 0);
+}
+
+void sync_native_tree(WindowHandle window) {
+    NativeBackend* backend = native_backend();
+    if (backend == nullptr) return;
+    WindowRecord* r = find_window(window);
+    if (r == nullptr) return;
+    if (r->native != nullptr) backend->sync(*r);
+    std::vector<WindowHandle> children = r->children;
+    for (WindowHandle c : children) sync_native_tree(c);
+}
+
+WindowRecord* find_window_by_native_id(std::uint32_t native_id) {
+    if (native_id == 0) return nullptr;
+    std::lock_guard<std::mutex> lock(windows().mutex);
+    for (Slot& slot : windows().slots) {
+        if (slot.record && slot.record->native != nullptr && slot.record->native_id == native_id) {
+            return slot.record.get();
+        }
+    }
+    return nullptr;
+}
+
+void set_native_error(const std::string& text) {
+    native_error_text = text;
+    last_error = error::native_failure;
+}
+
+}  // namespace detail
+
+// ---- classes
+
+bool register_window_class(const WindowClassInfo& info) {
+    if (info.name.empty() || info.procedure == nullptr) return fail(error::invalid_parameter);
+    auto& classes = windows().classes;
+    std::string key = folded(info.name);
+    if (classes.count(key) != 0) return fail(error::class_already_exists);
+    classes.emplace(key, info);
+    return true;
+}
+
+bool window_class_exists(const std::string& name) {
+    return windows().classes.count(folded(name)) != 0;
+}
+
+bool get_window_class_info(const std::string& name, WindowClassInfo& info) {
+    auto& classes = windows().classes;
+    auto it = classes.find(folded(name));
+    if (it == classes.end()) return fail(error::cannot_find_class);
+    info = it->second;
+    return true;
+}
+
+// ---- creation and destruction
+
+WindowHandle create_window(const CreateWindowParams& params) {
+    claim_gui_thread();
+    Windows& w = windows();
+    auto cls = w.classes.find(folded(params.class_name));
+    if (cls == w.classes.end()) {
+        fail(error::cannot_find_class);
+        return null_window;
+    }
+    if (params.parent && detail::find_window(params.parent) == nullptr) {
+        fail(error::invalid_window_handle);
+        return null_window;
+    }
+    if ((params.style & ws::child) != 0 && !params.parent) {
+        fail(error::top_level_child);
+        return null_window;
+    }
+
+    auto record = std::make_unique<detail::WindowRecord>();
+    detail::WindowRecord& r = *record;
+    r.class_name = cls->second.name;
+    r.class_style = cls->second.style;
+    r.procedure = cls->second.procedure;
+    r.title = params.title;
+    r.style = params.style;
+    r.ex_style = params.ex_style;
+    r.id = params.id;
+    r.parent = params.parent;
+    for (auto& bar : r.bars) {
+        bar.info.mask = 0;
+        bar.info.max = 100;
+    }
+
+    Rect area = params.parent ? Rect{} : get_screen_rect();
+    bool defaults_size = (params.style & (ws::popup | ws::child)) == 0;
+    int x = params.x == use_default ? 0 : params.x;
+    int y = params.y == use_default ? 0 : params.y;
+    int width = params.width == use_default ? (defaults_size ? area.width() * 3 / 4 : 0)
+                                            : std::max(0, params.width);
+    int height = params.height == use_default ? (defaults_size ? area.height() * 3 / 4 : 0)
+                                              : std::max(0, params.height);
+    r.rect = Rect{x, y, x + width, y + height};
+    r.restore_rect = r.rect;
+    r.visible = (params.style & ws::visible) != 0;
+    r.style &= ~(ws::visible | ws::minimize | ws::maximize);
+
+    WindowHandle h;
+    {
+        std::lock_guard<std::mutex> lock(w.mutex);
+        std::uint32_t index;
+        if (!w.free_slots.empty()) {
+            index = w.free_slots.back();
+            w.free_slots.pop_back();
+        } else {
+            index = static_cast<std::uint32_t>(w.slots.size());
+            w.slots.emplace_back();
+        }
+        h = WindowHandle{index, w.slots[index].generation};
+        r.handle = h;
+        w.slots[index].record = std::move(record);
+    }
+    auto& siblings = sibling_list(r);
+    siblings.insert(siblings.begin(), h);
+
+    if (send_message(h, msg::create, 0, reinterpret_cast<LParam>(&params)) == -1) {
+        destroy_window(h);
+        fail(error::create_refused);
+        return null_window;
+    }
+    detail::WindowRecord* live = detail::find_window(h);
+    if (live == nullptr) {
+        fail(error::create_refused);
+        return null_window;
+    }
+    if (live->parent && (live->ex_style & ws_ex::no_parent_notify) == 0) {
+        send_message(live->parent, msg::parent_notify, make_wparam(msg::create, live->id),
+                     static_cast<LParam>(handle_to_param(h)));
+    }
+    if ((live = detail::find_window(h)) == nullptr) {
+        fail(error::create_refused);
+        return null_window;
+    }
+    if (live->visible) {
+        if (live->parent) {
+            invalidate_rect(h, nullptr, true);
+        } else {
+            prepare_native(h);
+            sync_native(h);
+            invalidate_rect(h, nullptr, true);
+        }
+    }
+    set_last_error(error::success);
+    return h;
+}
+
+bool destroy_window(WindowHandle h) {
+    detail::WindowRecord* r = detail::find_window(h);
+    if (r == nullptr) return fail(error::invalid_window_handle);
+    if (r->destroying) return true;
+    r->destroying = true;
+    Windows& w = windows();
+    if (in_subtree(h, w.focus)) {
+        WindowHandle old = w.focus;
+        w.focus = null_window;
+        send_message(old, msg::kill_focus, 0, 0);
+    }
+    if ((r = detail::find_window(h)) == nullptr) return true;
+    if (r->parent && (r->ex_style & ws_ex::no_parent_notify) == 0) {
+        send_message(r->parent, msg::parent_notify, make_wparam(msg::destroy, r->id),
+                     static_cast<LParam>(handle_to_param(h)));
+    }
+    send_message(h, msg::destroy, 0, 0);
+    if ((r = detail::find_window(h)) == nullptr) return true;
+    std::vector<WindowHandle> children = r->children;
+    for (WindowHandle c : children) destroy_window(c);
+    send_message(h, msg::nc_destroy, 0, 0);
+    if ((r = detail::find_window(h)) == nullptr) return true;
+    unlink(*r);
+    free_record(*r, true);
+    return true;
+}
+
+bool is_window(WindowHandle window) {
+    return detail::find_window(window) != nullptr;
+}
+
+LResult send_message(WindowHandle window, std::uint32_t code, WParam wparam, LParam lparam) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) {
+        fail(error::invalid_window_handle);
+        return 0;
+    }
+    WindowProc procedure = r->procedure;  // the record may go while the procedure runs
+    return procedure(window, code, wparam, lparam);
+}
+
+LResult default_window_proc(WindowHandle window, std::uint32_t code, WParam wparam, LParam lparam) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) return 0;
+    switch (code) {
+        case msg::close:
+            destroy_window(window);
+            return 0;
+        case msg::paint:
+            validate_rect(window, nullptr);
+            return 0;
+        case msg::right_up: {
+            Point p{signed_low(static_cast<std::uintptr_t>(lparam)),
+                    signed_high(static_cast<std::uintptr_t>(lparam))};
+            client_to_screen(window, p);
+            send_message(window, msg::context_menu, handle_to_param(window), make_lparam(p.x, p.y));
+            return 0;
+        }
+        case msg::context_menu:
+            if (r->parent) return send_message(r->parent, code, wparam, lparam);
+            return 0;
+        case msg::erase_background:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+// ---- per-window data
+
+void* set_window_user_data(WindowHandle window, void* data) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) {
+        fail(error::invalid_window_handle);
+        return nullptr;
+    }
+    void* previous = r->user_data;
+    r->user_data = data;
+    return previous;
+}
+
+void* get_window_user_data(WindowHandle window) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) {
+        fail(error::invalid_window_handle);
+        return nullptr;
+    }
+    return r->user_data;
+}
+
+std::uint32_t get_window_style(WindowHandle window) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) {
+        fail(error::invalid_window_handle);
+        return 0;
+    }
+    std::uint32_t style = r->style;
+    if (r->visible) style |= ws::visible;
+    if (r->state == detail::ShowState::minimized) style |= ws::minimize;
+    if (r->state == detail::ShowState::maximized) style |= ws::maximize;
+    return style;
+}
+
+std::uint32_t set_window_style(WindowHandle window, std::uint32_t style) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) {
+        fail(error::invalid_window_handle);
+        return 0;
+    }
+    std::uint32_t previous = get_window_style(window);
+    r->style = style & ~(ws::visible | ws::minimize | ws::maximize);
+    return previous;
+}
+
+std::uint32_t get_window_ex_style(WindowHandle window) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) {
+        fail(error::invalid_window_handle);
+        return 0;
+    }
+    return r->ex_style;
+}
+
+std::uint32_t set_window_ex_style(WindowHandle window, std::uint32_t ex_style) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) {
+        fail(error::invalid_window_handle);
+        return 0;
+    }
+    std::uint32_t previous = r->ex_style;
+    r->ex_style = ex_style;
+    return previous;
+}
+
+std::uintptr_t get_window_id(WindowHandle window) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) {
+        fail(error::invalid_window_handle);
+        return 0;
+    }
+    return r->id;
+}
+
+std::string get_window_class_name(WindowHandle window) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) {
+        fail(error::invalid_window_handle);
+        return {};
+    }
+    return r->class_name;
+}
+
+bool set_window_text(WindowHandle window, const std::string& text) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) return fail(error::invalid_window_handle);
+    r->title = text;
+    if (r->native != nullptr) {
+        if (detail::NativeBackend* backend = detail::native_backend()) backend->sync(*r);
+    }
+    return true;
+}
+
+std::string get_window_text(WindowHandle window) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) {
+        fail(error::invalid_window_handle);
+        return {};
+    }
+    return r->title;
+}
+
+int get_window_text_length(WindowHandle window) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) {
+        fail(error::invalid_window_handle);
+        return 0;
+    }
+    return static_cast<int>(r->title.size());
+}
+
+// ---- geometry and state
+
+bool get_window_rect(WindowHandle window, Rect& rect) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) return fail(error::invalid_window_handle);
+    Point o = detail::screen_origin(*r);
+    rect = Rect{o.x, o.y, o.x + r->rect.width(), o.y + r->rect.height()};
+    return true;
+}
+
+bool get_client_rect(WindowHandle window, Rect& rect) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) return fail(error::invalid_window_handle);
+    rect = Rect{0, 0, r->rect.width(), r->rect.height()};
+    return true;
+}
+
+bool set_window_pos(WindowHandle window, WindowHandle insert_after, int x, int y, int width,
+                    int height, unsigned flags) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) return fail(error::invalid_window_handle);
+    if (insert_after && detail::find_window(insert_after) == nullptr) {
+        return fail(error::invalid_window_handle);
+    }
+    bool moved = false, sized = false;
+    if ((flags & swp::no_move) == 0 && (x != r->rect.left || y != r->rect.top)) {
+        int w = r->rect.width(), h = r->rect.height();
+        r->rect = Rect{x, y, x + w, y + h};
+        moved = true;
+    }
+    if ((flags & swp::no_size) == 0) {
+        width = std::max(0, width);
+        height = std::max(0, height);
+        if (width != r->rect.width() || height != r->rect.height()) {
+            r->rect.right = r->rect.left + width;
+            r->rect.bottom = r->rect.top + height;
+            sized = true;
+        }
+    }
+    if (r->state == detail::ShowState::normal) r->restore_rect = r->rect;
+    if ((flags & swp::no_zorder) == 0) {
+        auto& list = sibling_list(*r);
+        list.erase(std::remove(list.begin(), list.end(), window), list.end());
+        auto at = std::find(list.begin(), list.end(), insert_after);
+        list.insert(insert_after && at != list.end() ? at + 1 : list.begin(), window);
+    }
+    bool show = (flags & swp::show_window) != 0 && !r->visible;
+    bool hide = (flags & swp::hide_window) != 0 && r->visible;
+    if (show || hide) {
+        r->visible = show;
+        send_message(window, msg::show_window, show ? 1 : 0, 0);
+        if ((r = detail::find_window(window)) == nullptr) return true;
+        if (show && !r->parent) prepare_native(window);
+    }
+    if (moved || sized) send_geometry(*r, moved, sized);
+    if ((r = detail::find_window(window)) == nullptr) return true;
+    if (sized || show) invalidate_rect(window, nullptr, true);
+    sync_native(window);
+    if ((flags & swp::no_activate) == 0 && r->visible && (r = detail::find_window(window))) {
+        activate(*r);
+    }
+    return true;
+}
+
+bool show_window(WindowHandle window, int command) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) return fail(error::invalid_window_handle);
+    bool was_visible = r->visible;
+    bool activates = false;
+    detail::ShowState target = r->state;
+    bool visible = true;
+    switch (command) {
+        case sw::hide:
+            visible = false;
+            break;
+        case sw::show_normal:
+        case sw::restore:
+            target = detail::ShowState::normal;
+            activates = true;
+            break;
+        case sw::show_no_activate:
+            target = detail::ShowState::normal;
+            break;
+        case sw::show_minimized:
+            target = detail::ShowState::minimized;
+            activates = true;
+            break;
+        case sw::minimize:
+        case sw::show_min_no_active:
+            target = detail::ShowState::minimized;
+            break;
+        case sw::show_maximized:
+            target = detail::ShowState::maximized;
+            activates = true;
+            break;
+        case sw::show:
+            activates = true;
+            break;
+        case sw::show_na:
+            break;
+        default:
+            fail(error::invalid_parameter);
+            return was_visible;
+    }
+
+    if (visible != was_visible) {
+        r->visible = visible;
+        send_message(window, msg::show_window, visible ? 1 : 0, 0);
+        if ((r = detail::find_window(window)) == nullptr) return was_visible;
+        if (!visible && in_subtree(window, windows().focus)) {
+            WindowHandle old = windows().focus;
+            windows().focus = null_window;
+            send_message(old, msg::kill_focus, 0, 0);
+            if ((r = detail::find_window(window)) == nullptr) return was_visible;
+        }
+    }
+    if (visible && target != r->state) {
+        detail::ShowState from = r->state;
+        if (from == detail::ShowState::normal) r->restore_rect = r->rect;
+        Rect before = r->rect;
+        if (target == detail::ShowState::maximized) {
+            r->rect = parent_client_rect(*r);
+            if (r->parent) r->rect = Rect{0, 0, r->rect.width(), r->rect.height()};
+        } else if (target == detail::ShowState::normal) {
+            r->rect = r->restore_rect;
+        }
+        r->state = target;
+        bool moved = r->rect.left != before.left || r->rect.top != before.top;
+        send_geometry(*r, moved, true);
+        if ((r = detail::find_window(window)) == nullptr) return was_visible;
+    }
+    if (visible && !was_visible && !r->parent) prepare_native(window);
+    if ((r = detail::find_window(window)) == nullptr) return was_visible;
+    if (visible && !was_visible) invalidate_rect(window, nullptr, true);
+    sync_native(window);
+    if (visible && activates && r->state != detail::ShowState::minimized) activate(*r);
+    return was_visible;
+}
+
+bool is_window_visible(WindowHandle window) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) return false;
+    while (r != nullptr) {
+        if (!r->visible) return false;
+        r = detail::find_window(r->parent);
+    }
+    return true;
+}
+
+bool is_zoomed(WindowHandle window) {
+    detail::WindowRecord* r = detail::find_window(window);
+    return r != nullptr && r->state == detail::ShowState::maximized;
+}
+
+bool is_iconic(WindowHandle window) {
+    detail::WindowRecord* r = detail::find_window(window);
+    return r != nullptr && r->state == detail::ShowState::minimized;
+}
+
+WindowHandle set_parent(WindowHandle window, WindowHandle parent) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr || (parent && !detail::find_window(parent))) {
+        fail(error::invalid_window_handle);
+        return null_window;
+    }
+    if (parent && in_subtree(window, parent)) {
+        fail(error::invalid_parameter);  // a window cannot go inside itself
+        return null_window;
+    }
+    WindowHandle previous = r->parent;
+    unlink(*r);
+    r->parent = parent;
+    auto& list = sibling_list(*r);
+    list.insert(list.begin(), window);
+    sync_native(window);
+    return previous;
+}
+
+WindowHandle get_parent(WindowHandle window) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) {
+        fail(error::invalid_window_handle);
+        return null_window;
+    }
+    return r->parent;
+}
+
+bool client_to_screen(WindowHandle window, Point& point) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) return fail(error::invalid_window_handle);
+    Point o = detail::screen_origin(*r);
+    point.x += o.x;
+    point.y += o.y;
+    return true;
+}
+
+bool screen_to_client(WindowHandle window, Point& point) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) return fail(error::invalid_window_handle);
+    Point o = detail::screen_origin(*r);
+    point.x -= o.x;
+    point.y -= o.y;
+    return true;
+}
+
+Rect get_screen_rect() {
+    if (detail::NativeBackend* backend = detail::native_backend()) return backend->screen();
+    return Rect{0, 0, 1024, 768};
+}
+
+// ---- painting
+
+bool invalidate_rect(WindowHandle window, const Rect* /*rect*/, bool erase) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) return fail(error::invalid_window_handle);
+    r->erase = r->erase || erase;
+    if (!r->needs_paint) {
+        r->needs_paint = true;
+        detail::note_paint_needed(window);
+    }
+    return true;
+}
+
+bool validate_rect(WindowHandle window, const Rect* /*rect*/) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) return fail(error::invalid_window_handle);
+    r->needs_paint = false;
+    r->erase = false;
+    return true;
+}
+
+bool scroll_window(WindowHandle window, int dx, int dy, const Rect* scroll, const Rect* clip) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) return fail(error::invalid_window_handle);
+    if (scroll == nullptr && clip == nullptr && (dx != 0 || dy != 0)) {
+        std::vector<WindowHandle> children = r->children;
+        for (WindowHandle c : children) {
+            if (detail::WindowRecord* cr = detail::find_window(c)) {
+                set_window_pos(c, null_window, cr->rect.left + dx, cr->rect.top + dy, 0, 0,
+                               swp::no_size | swp::no_zorder | swp::no_activate);
+            }
+        }
+    }
+    return invalidate_rect(window, nullptr, true);
+}
+
+// ---- scroll bars
+
+int set_scroll_info(WindowHandle window, int bar, const ScrollInfo& info, bool /*redraw*/) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) {
+        fail(error::invalid_window_handle);
+        return 0;
+    }
+    if (bar != sb::horizontal && bar != sb::vertical) {
+        fail(error::invalid_parameter);
+        return 0;
+    }
+    ScrollInfo& s = r->bars[bar].info;
+    if ((info.mask & sif::range) != 0) {
+        s.min = info.min;
+        s.max = info.max;
+    }
+    if ((info.mask & sif::page) != 0) s.page = info.page;
+    if ((info.mask & sif::pos) != 0) s.pos = info.pos;
+    // The page never exceeds the range; the position stays where a whole page fits.
+    std::int64_t span = static_cast<std::int64_t>(s.max) - s.min + 1;
+    if (span < 0) span = 0;
+    if (static_cast<std::int64_t>(s.page) > span) s.page = static_cast<std::uint32_t>(span);
+    std::int64_t top = static_cast<std::int64_t>(s.max) -
+                       std::max<std::int64_t>(static_cast<std::int64_t>(s.page) - 1, 0);
+    std::int64_t pos = std::clamp<std::int64_t>(s.pos, s.min, std::max<std::int64_t>(top, s.min));
+    s.pos = static_cast<std::int32_t>(pos);
+    s.track_pos = s.pos;
+    return s.pos;
+}
+
+bool get_scroll_info(WindowHandle window, int bar, ScrollInfo& info) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) return fail(error::invalid_window_handle);
+    if (bar != sb::horizontal && bar != sb::vertical) return fail(error::invalid_parameter);
+    const ScrollInfo& s = r->bars[bar].info;
+    if ((info.mask & sif::range) != 0) {
+        info.min = s.min;
+        info.max = s.max;
+    }
+    if ((info.mask & sif::page) != 0) info.page = s.page;
+    if ((info.mask & sif::pos) != 0) info.pos = s.pos;
+    if ((info.mask & sif::track_pos) != 0) info.track_pos = s.track_pos;
+    return true;
+}
+
+bool enable_scroll_bar(WindowHandle window, int bar, unsigned arrows) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) return fail(error::invalid_window_handle);
+    if (bar == sb::both) {
+        r->bars[0].arrows = arrows;
+        r->bars[1].arrows = arrows;
+        return true;
+    }
+    if (bar != sb::horizontal && bar != sb::vertical) return fail(error::invalid_parameter);
+    r->bars[bar].arrows = arrows;
+    return true;
+}
+
+unsigned get_scroll_bar_enabled(WindowHandle window, int bar) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr || (bar != sb::horizontal && bar != sb::vertical)) return esb::disable_both;
+    return r->bars[bar].arrows;
+}
+
+// ---- focus
+
+WindowHandle get_focus() {
+    WindowHandle f = windows().focus;
+    return detail::find_window(f) ? f : null_window;
+}
+
+WindowHandle set_focus(WindowHandle window) {
+    WindowHandle previous = get_focus();
+    if (!window) {
+        windows().focus = null_window;
+        if (previous) send_message(previous, msg::kill_focus, 0, 0);
+        return previous;
+    }
+    if (detail::find_window(window) == nullptr) {
+        fail(error::invalid_window_handle);
+        return null_window;
+    }
+    detail::change_focus(window, false, false);
+    return previous;
+}
+
+// ---- native back end
+
+void* native_window(WindowHandle window) {
+    detail::WindowRecord* r = detail::find_window(window);
+    if (r == nullptr) {
+        fail(error::invalid_window_handle);
+        return nullptr;
+    }
+    detail::NativeBackend* backend = detail::native_backend();
+    if (backend == nullptr) return nullptr;
+    if (r->native == nullptr) {
+        if (!backend->realise(*r)) return nullptr;
+        backend->sync(*r);
+    }
+    return r->native;
+}
+
+// ---- errors
+
+std::uint32_t get_last_error() {
+    return last_error;
+}
+void set_last_error(std::uint32_t code) {
+    last_error = code;
+}
+
+std::string error_text(std::uint32_t code) {
+    if ((code & error::errno_base) != 0) {
+        int e = static_cast<int>(code & ~error::errno_base);
+        char buffer[256];
+        // GNU strerror_r answers a pointer that may or may not be the buffer.
+        const char* text = strerror_r(e, buffer, sizeof buffer);
+        return text != nullptr ? std::string(text) + "." : "Unknown system error.";
+    }
+    switch (code) {
+        case error::success:
+            return "The operation completed successfully.";
+        case error::invalid_handle:
+            return "The handle is invalid.";
+        case error::not_enough_memory:
+            return "Not enough memory is available for this operation.";
+        case error::invalid_parameter:
+            return "The parameter is incorrect.";
+        case error::invalid_window_handle:
+            return "Invalid window handle.";
+        case error::top_level_child:
+            return "Cannot create a top-level child window.";
+        case error::cannot_find_class:
+            return "Cannot find window class.";
+        case error::class_already_exists:
+            return "Class already exists.";
+        case error::create_refused:
+            return "The window refused to be created.";
+        case error::not_gui_thread:
+            return "The call is allowed on the GUI thread only.";
+        case error::timer_not_found:
+            return "The timer does not exist.";
+        case error::native_failure:
+            return native_error_text.empty() ? "The display reported an error."
+                                             : "The display reported: " + native_error_text;
+        default:
+            return "Unknown error " + std::to_string(code) + ".";
+    }
+}
+
+// ---- tests
+
+void reset_window_system() {
+    Windows& w = windows();
+    std::vector<std::unique_ptr<detail::WindowRecord>> doomed;
+    {
+        std::lock_guard<std::mutex> lock(w.mutex);
+        for (std::uint32_t i = 1; i < w.slots.size(); ++i) {
+            Slot& slot = w.slots[i];
+            if (slot.record) {
+                doomed.push_back(std::move(slot.record));
+                ++slot.generation;
+                if (slot.generation == 0) slot.generation = 1;
+                w.free_slots.push_back(i);
+            }
+        }
+    }
+    if (detail::NativeBackend* backend = detail::native_backend()) {
+        for (auto& r : doomed) {
+            if (r->native != nullptr) backend->destroy(*r);
+        }
+    }
+    doomed.clear();
+    w.top_levels.clear();
+    w.classes.clear();
+    w.focus = null_window;
+    w.program_active = false;
+    detail::reset_queue();
+    detail::reset_drops();
+    detail::reset_input();
+    detail::reset_key_state();
+    detail::forget_gui_thread();
+    last_error = 0;
+}
+
+}  // namespace vxp
