@@ -13,8 +13,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# -displayfd picks a free display and writes its number once the server is ready.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# -displayfd picks a free display and writes its number once the server is ready;
+# -noreset keeps the server up between clients (a reset refuses connections for
+# a moment, and each test opens its own).
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 1 200); do
     [ -s "$work/display" ] && break
