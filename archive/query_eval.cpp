@@ -1,0 +1,151 @@
+// Query evaluation over ranges of mapped word ids.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "archive/query_parser.h"
+#include "archive/search_engine.h"
+#include "foundation/dynamic_array.h"
+#include "foundation/symbol_table.h"
+
+namespace {
+
+zUInt32 word_id(const zObjectBase* node) {
+    return static_cast<zUInt32>(static_cast<const zSymbol*>(node)->get_id());
+}
+
+bool is_word(const zObjectBase* node) {
+    return node->get_class_id() == zSymbol::class_id;
+}
+
+bool is_phrase(const zObjectBase* node) {
+    return node->get_class_id() == zDynamicArray::class_id;
+}
+
+// Whether the phrase's words stand in order from position p (which leaves room).
+bool phrase_at(const zDynamicArray& phrase, zVXWordIds words, zUInt32 p) {
+    for (zUInt32 i = 0; i < phrase.length(); ++i) {
+        const zObjectBase* element = phrase.get(i);
+        if (element == nullptr || !is_word(element) || words[p + i] != word_id(element))
+            return false;
+    }
+    return true;
+}
+
+// The first position at or after from where the word or phrase starts and
+// fits before last; false when there is none. length gets its word count.
+bool find_operand(const zObjectBase* node, zVXWordIds words, zUInt32 from, zUInt32 last,
+                  zUInt32& at, zUInt32& length) {
+    if (node == nullptr) return false;
+    if (is_word(node)) {
+        zUInt32 id = word_id(node);
+        for (zUInt32 p = from; p < last; ++p) {
+            if (words[p] == id) {
+                at = p;
+                length = 1;
+                return true;
+            }
+        }
+        return false;
+    }
+    if (is_phrase(node)) {
+        const auto& phrase = *static_cast<const zDynamicArray*>(node);
+        zUInt32 k = phrase.length();
+        if (k == 0) return false;
+        for (std::uint64_t p = from; p + k <= last; ++p) {
+            if (phrase_at(phrase, words, zUInt32(p))) {
+                at = zUInt32(p);
+                length = k;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool zVXSearchEngine::evaluate(const zObjectBase* node, zVXWordIds words, zUInt32 first,
+                               zUInt32 last, zUInt32 lo, zUInt32 hi, zUInt32 near_distance) {
+    if (node == nullptr) return false;
+    zUInt32 at = 0;
+    zUInt32 length = 0;
+    switch (node->get_class_id()) {
+        case zSymbol::class_id:
+        case zDynamicArray::class_id:
+            return find_operand(node, words, first, last, at, length);
+        case zVXBinaryOp::class_id: {
+            const auto* op = static_cast<const zVXBinaryOp*>(node);
+            switch (op->get_op()) {
+                case op_and:
+                    return evaluate(op->get_left(), words, first, last, lo, hi, near_distance) &&
+                           evaluate(op->get_right(), words, first, last, lo, hi, near_distance);
+                case op_or:
+                    return evaluate(op->get_left(), words, first, last, lo, hi, near_distance) ||
+                           evaluate(op->get_right(), words, first, last, lo, hi, near_distance);
+                case op_near:
+                    return match_near(op->get_left(), op->get_right(), words, first, last, lo, hi,
+                                      near_distance);
+                default:
+                    return false;
+            }
+        }
+        case zVXNotOp::class_id:
+            return !evaluate(static_cast<const zVXNotOp*>(node)->get_operand(), words, first, last,
+                             lo, hi, near_distance);
+        default:
+            return false;
+    }
+}
+
+bool zVXSearchEngine::match_near(const zObjectBase* left, const zObjectBase* right,
+                                 zVXWordIds words, zUInt32 first, zUInt32 last, zUInt32 lo,
+                                 zUInt32 hi, zUInt32 near_distance) {
+    zUInt32 p = first;
+    zUInt32 q = 0;
+    zUInt32 c = 0;
+    while (p < last && find_operand(left, words, p, last, q, c)) {
+        // Signed and wide: q - N may fall below 0 and q + c + N past 32 bits.
+        std::int64_t start = std::max<std::int64_t>(std::int64_t(q) - near_distance, lo);
+        std::int64_t end =
+            std::min<std::int64_t>(std::int64_t(q) + c + std::int64_t(near_distance), hi);
+        zUInt32 r = 0;
+        zUInt32 m = 0;
+        if (start < end && find_operand(right, words, zUInt32(start), zUInt32(end), r, m))
+            return true;
+        p = q + 1;
+    }
+    return false;
+}
+
+zUInt32 zVXSearchEngine::count_phrase(const zDynamicArray& phrase, zVXWordIds words, zUInt32 first,
+                                      zUInt32 last) {
+    zUInt32 k = phrase.length();
+    if (k == 0) return 0;
+    zUInt32 count = 0;
+    std::uint64_t p = first;
+    while (p + k <= last) {
+        if (phrase_at(phrase, words, zUInt32(p))) {
+            ++count;
+            p += k;
+        } else {
+            ++p;
+        }
+    }
+    return count;
+}
+
+zUInt32 zVXSearchEngine::count_hits(const zObjectBase* node, zVXWordIds words, zUInt32 first,
+                                    zUInt32 last, zUInt32 lo, zUInt32 hi, zUInt32 near_distance) {
+    if (node == nullptr) return 0;
+    if (is_word(node)) {
+        zUInt32 id = word_id(node);
+        zUInt32 count = 0;
+        for (zUInt32 p = first; p < last; ++p)
+            if (words[p] == id) ++count;
+        return count;
+    }
+    if (is_phrase(node))
+        return count_phrase(*static_cast<const zDynamicArray*>(node), words, first, last);
+    return evaluate(node, words, first, last, lo, hi, near_distance) ? 1 : 0;
+}

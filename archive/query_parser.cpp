@@ -1,0 +1,437 @@
+// Query trees: the operator nodes, the tokenizer, the four query modes and the
+// boolean grammar, and the text form shown under the search field.
+
+#include "archive/query_parser.h"
+
+#include <new>
+#include <string>
+
+#include "archive/search_engine.h"
+#include "foundation/class_registry.h"
+#include "foundation/dynamic_array.h"
+#include "foundation/symbol_table.h"
+
+VX_REGISTER_CLASS(18024, 3);
+VX_REGISTER_CLASS(18025, 3);
+
+namespace {
+
+bool is_word(const zObjectBase* node) {
+    return node != nullptr && node->get_class_id() == zSymbol::class_id;
+}
+
+bool is_phrase(const zObjectBase* node) {
+    return node != nullptr && node->get_class_id() == zDynamicArray::class_id;
+}
+
+bool is_operator_node(const zObjectBase* node) {
+    return node != nullptr && (node->get_class_id() == zVXBinaryOp::class_id ||
+                               node->get_class_id() == zVXNotOp::class_id);
+}
+
+void delete_query_node(zObjectBase* node) {
+    zVXSearchEngine::delete_query_node(node);
+}
+
+}  // namespace
+
+zObjectBase* copy_query_node(const zObjectBase* node) {
+    if (node == nullptr) return nullptr;
+    if (is_word(node)) return const_cast<zObjectBase*>(node);
+    // A phrase's copy holds the same symbols in a new array; operator nodes copy
+    // their operands through this function again.
+    if (is_phrase(node) || is_operator_node(node)) return node->new_instance(1);
+    return nullptr;
+}
+
+// ---- zVXBinaryOp
+
+zVXBinaryOp::~zVXBinaryOp() {
+    delete_query_node(left_);
+    delete_query_node(right_);
+}
+
+zString zVXBinaryOp::get_class_name() const {
+    return zString("zVXBinaryOp");
+}
+
+zObjectBase* zVXBinaryOp::new_instance(int copy) const {
+    if (copy != 1) throw_new_instance_not_allocated("zVXBinaryOp");
+    zObjectBase* left = copy_query_node(left_);
+    zObjectBase* right = nullptr;
+    try {
+        right = copy_query_node(right_);
+    } catch (...) {
+        delete_query_node(left);
+        throw;
+    }
+    zVXBinaryOp* made = new (std::nothrow) zVXBinaryOp(op_, left, right);
+    if (made == nullptr) {
+        delete_query_node(left);
+        delete_query_node(right);
+        throw_new_instance_not_allocated("zVXBinaryOp");
+    }
+    return made;
+}
+
+// ---- zVXNotOp
+
+zVXNotOp::~zVXNotOp() {
+    delete_query_node(operand_);
+}
+
+zString zVXNotOp::get_class_name() const {
+    return zString("zVXNotOp");
+}
+
+zObjectBase* zVXNotOp::new_instance(int copy) const {
+    if (copy != 1) throw_new_instance_not_allocated("zVXNotOp");
+    zObjectBase* operand = copy_query_node(operand_);
+    zVXNotOp* made = new (std::nothrow) zVXNotOp(operand);
+    if (made == nullptr) {
+        delete_query_node(operand);
+        throw_new_instance_not_allocated("zVXNotOp");
+    }
+    return made;
+}
+
+// ---- text form
+
+zString& zVXSearchEngine::query_to_text(const zObjectBase* node, zString& out) {
+    if (node == nullptr) {
+        out += zString("<NIL>");
+    } else if (is_word(node)) {
+        out += static_cast<const zSymbol*>(node)->get_name();
+    } else if (is_phrase(node)) {
+        const auto* phrase = static_cast<const zDynamicArray*>(node);
+        out += '"';
+        for (zUInt32 i = 0; i < phrase->length(); ++i) {
+            if (i > 0) out += ' ';
+            query_to_text(phrase->get(i), out);
+        }
+        out += '"';
+    } else if (node->get_class_id() == zVXBinaryOp::class_id) {
+        const auto* op = static_cast<const zVXBinaryOp*>(node);
+        out += '(';
+        query_to_text(op->get_left(), out);
+        out += zString(op->get_op() == op_and  ? " AND "
+                       : op->get_op() == op_or ? " OR "
+                                               : " NEAR ");
+        query_to_text(op->get_right(), out);
+        out += ')';
+    } else if (node->get_class_id() == zVXNotOp::class_id) {
+        out += zString("(NOT ");
+        query_to_text(static_cast<const zVXNotOp*>(node)->get_operand(), out);
+        out += ')';
+    }
+    return out;
+}
+
+zString& zVXSearchEngine::get_query_text(zString& out) const {
+    out = zString();
+    return query_to_text(main_query_, out);
+}
+
+// ---- tokenizer
+
+namespace {
+
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool is_alnum(char c) {
+    return is_digit(c) || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+
+void zVXSearchEngine::delete_tokens(zDynamicArray& tokens) {
+    for (zUInt32 i = 0; i < tokens.length(); ++i) delete_query_node(tokens.get(i));
+    tokens.clear();
+}
+
+zObjectBase* zVXSearchEngine::collapse_phrase(zDynamicArray* list) {
+    bool drop = list->length() == 0;
+    for (zUInt32 i = 0; i < list->length(); ++i)
+        if (list->get(i) == nullptr) drop = true;
+    if (drop) {
+        delete_tokens(*list);
+        delete list;
+        return nullptr;
+    }
+    if (list->length() == 1) {
+        zObjectBase* only = list->get(0);
+        delete list;
+        return only;
+    }
+    return list;
+}
+
+void zVXSearchEngine::tokenize(const zString& text, zDynamicArray& tokens, bool quotes) const {
+    std::string t;
+    t.reserve(text.length() + 16);
+    for (zUInt32 i = 0; i < text.length(); ++i) {
+        char c = text[i];
+        // A quote always begins a token.
+        if (quotes && c == '"') t += ' ';
+        t += c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    }
+    auto add_word = [&](std::size_t start, std::size_t end) {
+        if (end > start) tokens.add(symbols_.find(zString(t.data() + start, zUInt32(end - start))));
+    };
+    std::size_t i = 0;
+    while (i < t.size()) {
+        while (i < t.size() && is_space(t[i])) ++i;
+        std::size_t start = i;
+        while (i < t.size() && !is_space(t[i])) {
+            char c = t[i];
+            bool next_digit = i + 1 < t.size() && is_digit(t[i + 1]);
+            if (is_alnum(c)) {
+                ++i;
+            } else if (c == '"' && quotes) {
+                add_word(start, i);
+                std::size_t close = t.find('"', i + 1);
+                if (close == i + 1) {
+                    // An empty pair: the second quote opens the phrase.
+                    i = close;
+                    start = i;
+                    continue;
+                }
+                std::size_t stop = close == std::string::npos ? t.size() : close;
+                auto* phrase = new zDynamicArray;
+                try {
+                    tokenize(zString(t.data() + i + 1, zUInt32(stop - i - 1)), *phrase, false);
+                } catch (...) {
+                    delete phrase;
+                    throw;
+                }
+                tokens.add(collapse_phrase(phrase));
+                i = close == std::string::npos ? t.size() : close + 1;
+                start = i;
+            } else if (c == '\'' || c == '`' || c == '\x92') {
+                // The rest of the word goes: "knight's" reads as "knight".
+                std::size_t stop = i;
+                while (stop < t.size() && !is_space(t[stop])) ++stop;
+                t.erase(i, stop - i);
+            } else if (c == '-' && next_digit) {
+                ++i;
+            } else if (c == '.' && next_digit) {
+                t.erase(i, 1);
+            } else {
+                t[i] = ' ';
+            }
+        }
+        add_word(start, i);
+    }
+}
+
+// ---- chains
+
+void zVXSearchEngine::build_or_chain(zDynamicArray& tokens) {
+    zDynamicArray kept;
+    for (zUInt32 i = 0; i < tokens.length(); ++i)
+        if (tokens.get(i) != nullptr) kept.add(tokens.get(i));
+    tokens.clear();
+    if (kept.length() == 0) return;
+    zObjectBase* chain = kept.get(kept.length() - 1);
+    for (zUInt32 i = kept.length() - 1; i-- > 0;)
+        chain = new zVXBinaryOp(op_or, kept.get(i), chain);
+    tokens.add(chain);
+}
+
+void zVXSearchEngine::build_and_chain(zDynamicArray& tokens) {
+    for (zUInt32 i = 0; i < tokens.length(); ++i) {
+        if (tokens.get(i) == nullptr) {
+            delete_tokens(tokens);
+            return;
+        }
+    }
+    if (tokens.length() < 2) return;
+    zObjectBase* chain = tokens.get(tokens.length() - 1);
+    for (zUInt32 i = tokens.length() - 1; i-- > 0;)
+        chain = new zVXBinaryOp(op_and, tokens.get(i), chain);
+    tokens.clear();
+    tokens.add(chain);
+}
+
+// ---- the boolean grammar
+
+namespace {
+
+// The tokens from the index on, in a list of their own.
+void tail_of(const zDynamicArray& tokens, zUInt32 from, zDynamicArray& out) {
+    for (zUInt32 i = from; i < tokens.length(); ++i) out.add(tokens.get(i));
+}
+
+// A missing operator word never matches: an unknown token is null as well.
+bool is_operator_at(const zDynamicArray& tokens, zUInt32 index, const zSymbol* op) {
+    return op != nullptr && index < tokens.length() && tokens.get(index) == op;
+}
+
+zObjectBase* combine(int op, zObjectBase* left, zObjectBase* right) {
+    if (left == nullptr || right == nullptr) {
+        delete_query_node(left);
+        delete_query_node(right);
+        return nullptr;
+    }
+    return new zVXBinaryOp(op, left, right);
+}
+
+}  // namespace
+
+bool zVXSearchEngine::parse_tokens(zDynamicArray& tokens, zObjectBase*& result) {
+    zUInt32 n = tokens.length();
+    if (n > 2 &&
+        (parse_and(tokens, result) || parse_or(tokens, result) || parse_near(tokens, result)))
+        return true;
+    if (n > 1 && parse_not(tokens, result)) return true;
+    if (n >= 1) {
+        result = tokens.pop_first();
+        return true;
+    }
+    return false;
+}
+
+bool zVXSearchEngine::parse_and(zDynamicArray& tokens, zObjectBase*& result) {
+    if (!is_operator_at(tokens, 1, and_symbol_)) return false;
+    zDynamicArray rest;
+    tail_of(tokens, 2, rest);
+    zObjectBase* right = nullptr;
+    if (!parse_tokens(rest, right)) return false;
+    result = combine(op_and, tokens.get(0), right);
+    tokens = rest;
+    return true;
+}
+
+bool zVXSearchEngine::parse_or(zDynamicArray& tokens, zObjectBase*& result) {
+    if (!is_operator_at(tokens, 1, or_symbol_)) return false;
+    zDynamicArray rest;
+    tail_of(tokens, 2, rest);
+    zObjectBase* right = nullptr;
+    if (!parse_tokens(rest, right)) return false;
+    zObjectBase* left = tokens.get(0);
+    if (left == nullptr)
+        result = right;
+    else if (right == nullptr)
+        result = left;
+    else
+        result = new zVXBinaryOp(op_or, left, right);
+    tokens = rest;
+    return true;
+}
+
+bool zVXSearchEngine::parse_near(zDynamicArray& tokens, zObjectBase*& result) {
+    if (!is_operator_at(tokens, 1, near_symbol_)) return false;
+    zDynamicArray rest;
+    tail_of(tokens, 2, rest);
+    zObjectBase* right = nullptr;
+    if (!parse_tokens(rest, right)) return false;
+    zObjectBase* left = tokens.get(0);
+    if (is_operator_node(right)) {
+        // NEAR takes only words and phrases: the operator is dropped.
+        delete_query_node(right);
+        result = left;
+    } else {
+        result = combine(op_near, left, right);
+    }
+    tokens = rest;
+    return true;
+}
+
+bool zVXSearchEngine::parse_not(zDynamicArray& tokens, zObjectBase*& result) {
+    if (!is_operator_at(tokens, 0, not_symbol_)) return false;
+    zDynamicArray rest;
+    tail_of(tokens, 1, rest);
+    zObjectBase* operand = nullptr;
+    if (!parse_tokens(rest, operand)) return false;
+    result = new zVXNotOp(operand);
+    tokens = rest;
+    return true;
+}
+
+// ---- the four modes
+
+namespace {
+
+// The list's first element, the rest deleted; the list is left empty.
+zObjectBase* take_first(zDynamicArray& tokens) {
+    if (tokens.length() == 0) return nullptr;
+    zObjectBase* first = tokens.get(0);
+    for (zUInt32 i = 1; i < tokens.length(); ++i) delete_query_node(tokens.get(i));
+    tokens.clear();
+    return first;
+}
+
+// Replaces the tokens by their phrase; collapsing consumes a new array, so the
+// list given is never shared.
+void collapse_in_place(zDynamicArray& tokens) {
+    if (tokens.length() <= 1) return;
+    auto* phrase = new zDynamicArray(tokens);
+    tokens.clear();
+    tokens.add(zVXSearchEngine::collapse_phrase(phrase));
+}
+
+}  // namespace
+
+void zVXSearchEngine::parse_query(const zString& text, int mode) {
+    delete_query_node(main_query_);
+    delete_query_node(highlight_query_);
+    main_query_ = nullptr;
+    highlight_query_ = nullptr;
+
+    zDynamicArray tokens;
+    tokenize(text, tokens, mode != mode_exact_phrase);
+
+    zDynamicArray highlight;
+    if (mode == mode_exact_phrase) {
+        highlight = tokens;
+        collapse_in_place(highlight);
+    } else {
+        int operator_ids[4];
+        int operator_count = 0;
+        for (const zSymbol* op : {and_symbol_, or_symbol_, not_symbol_, near_symbol_})
+            if (op != nullptr) operator_ids[operator_count++] = op->get_id();
+        for (zUInt32 i = 0; i < tokens.length(); ++i) {
+            zObjectBase* token = tokens.get(i);
+            bool operator_word = false;
+            if (is_word(token)) {
+                int id = static_cast<const zSymbol*>(token)->get_id();
+                for (int k = 0; k < operator_count; ++k)
+                    if (operator_ids[k] == id) operator_word = true;
+            }
+            if (operator_word) continue;
+            // The highlight tree owns phrase lists of its own.
+            highlight.add(is_phrase(token) ? copy_query_node(token) : token);
+        }
+        build_or_chain(highlight);
+    }
+    highlight_query_ = take_first(highlight);
+
+    switch (mode) {
+        case mode_any_words:
+            build_or_chain(tokens);
+            break;
+        case mode_all_words:
+            build_and_chain(tokens);
+            break;
+        case mode_exact_phrase:
+            collapse_in_place(tokens);
+            break;
+        case mode_boolean: {
+            zObjectBase* result = nullptr;
+            if (parse_tokens(tokens, result)) {
+                // Whatever follows a complete expression is ignored.
+                tokens.insert(result, 0);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    main_query_ = take_first(tokens);
+}

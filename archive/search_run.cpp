@@ -1,0 +1,167 @@
+// The search run over a constraint's issues, the page look-up of its results
+// and the highlight test of drawn text.
+
+#include "archive/search_run.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "archive/query_parser.h"
+#include "archive/search_engine.h"
+#include "foundation/application.h"
+#include "foundation/byte_reader.h"
+#include "platform/clock.h"
+
+namespace {
+
+// The run pumps messages after an issue once this much time has passed.
+constexpr std::uint32_t pump_period_ms = 500;
+
+zVXSearchClock search_clock = nullptr;
+
+std::uint32_t now_ms() {
+    return search_clock != nullptr ? search_clock() : vxp::milliseconds();
+}
+
+void collect_word_ids(const zObjectBase* node, std::vector<zUInt32>& ids) {
+    if (node == nullptr) return;
+    switch (node->get_class_id()) {
+        case zSymbol::class_id:
+            ids.push_back(static_cast<zUInt32>(static_cast<const zSymbol*>(node)->get_id()));
+            break;
+        case zDynamicArray::class_id: {
+            const auto* phrase = static_cast<const zDynamicArray*>(node);
+            for (zUInt32 i = 0; i < phrase->length(); ++i) collect_word_ids(phrase->get(i), ids);
+            break;
+        }
+        case zVXBinaryOp::class_id:
+            collect_word_ids(static_cast<const zVXBinaryOp*>(node)->get_left(), ids);
+            collect_word_ids(static_cast<const zVXBinaryOp*>(node)->get_right(), ids);
+            break;
+        case zVXNotOp::class_id:
+            collect_word_ids(static_cast<const zVXNotOp*>(node)->get_operand(), ids);
+            break;
+        default:
+            break;
+    }
+}
+
+// An id that no word of the tree has: unknown words of a drawn text stand for
+// it, so they can never match, whatever ids the index uses (0 included).
+zUInt32 unknown_word_id(const zObjectBase* tree) {
+    std::vector<zUInt32> ids;
+    collect_word_ids(tree, ids);
+    zUInt32 candidate = 0xFFFFFFFFu;
+    while (std::find(ids.begin(), ids.end(), candidate) != ids.end()) --candidate;
+    return candidate;
+}
+
+}  // namespace
+
+zVXSearchClock set_search_clock(zVXSearchClock clock) {
+    zVXSearchClock previous = search_clock;
+    search_clock = clock;
+    return previous;
+}
+
+void zVXSearchEngine::search_article(const zObjectBase* tree, zVXMappedIssue* issue,
+                                     zVXSearchIndexEntry* article, zUInt32 end,
+                                     zUInt32 near_distance, bool text, bool titles, zUInt32 max) {
+    zUInt32* counter = nullptr;
+    auto add_result = [&](zUInt32 hits, zUInt32 page) {
+        if (counter == nullptr) counter = zVXSearchResult::new_hit_counter();
+        // Until the result exists nothing else frees a new counter.
+        zVXSearchResult* result = nullptr;
+        try {
+            result = new zVXSearchResult(issue, article, counter, hits, page);
+        } catch (...) {
+            if (*counter == 0) delete counter;
+            throw;
+        }
+        results_.add(result);
+        *counter += hits;
+    };
+
+    if (titles) {
+        zUInt32 count = article->get_title_word_count();
+        zUInt32 hits =
+            count_hits(tree, article->get_title_word_ids(), 0, count, 0, count, near_distance);
+        if (hits > 0) add_result(hits, article->get_first_page());
+    }
+
+    if (!text || article->get_first_word() >= end) return;
+    zVXWordIds words = issue->get_word_ids();
+    zUInt32 page_count = issue->get_page_count();
+    for (zUInt32 page = article->get_first_page(); page >= 1 && page <= page_count; ++page) {
+        if (results_.length() >= max) return;
+        zUInt32 start = std::max(issue->get_page_start(page), article->get_first_word());
+        zUInt32 stop = page < page_count ? std::min(issue->get_page_start(page + 1), end) : end;
+        zUInt32 hits = count_hits(tree, words, start, stop, 0, end, near_distance);
+        if (hits > 0) add_result(hits, page);
+        if (stop >= end) return;
+    }
+}
+
+const zDynamicArray& zVXSearchEngine::run(zUInt32& remaining, zUInt32 near_distance,
+                                          const zVXSearchConstraint& constraint, bool text,
+                                          bool titles, zUInt32 max) {
+    delete_results();
+    if (main_query_ == nullptr) return results_;
+
+    zUInt32 count = constraint.get_issue_count();
+    remaining = count;
+    std::uint32_t t0 = now_ms();
+    // Stop sets remaining to 0 while messages are pumped, which ends the run
+    // after the issue being searched.
+    while (count - remaining < count) {
+        zVXMappedIssue* issue = constraint.get_issue(count - remaining);
+        if (results_.length() >= max) break;
+        for (zUInt32 a = 0; a < issue->get_article_count() && results_.length() < max; ++a)
+            search_article(main_query_, issue, issue->get_article(a), issue->get_article_end(a),
+                           near_distance, text, titles, max);
+        std::uint32_t now = now_ms();
+        if (now - t0 > pump_period_ms) {
+            pump_messages(true, 0);
+            t0 = now;
+        }
+        if (remaining > 0) --remaining;
+    }
+    return results_;
+}
+
+bool zVXSearchEngine::page_has_hits(zUInt32 issue_number, zUInt32 page) const {
+    // By (issue, page) rather than by key, so a page number past the key's
+    // room cannot alias a page of the next issue.
+    auto before = [&](const zVXSearchResult* r) {
+        zUInt32 number = r->get_issue()->get_issue_number();
+        return number < issue_number || (number == issue_number && r->get_page() < page);
+    };
+    zUInt32 lo = 0;
+    zUInt32 hi = results_.length();
+    while (lo < hi) {
+        zUInt32 mid = lo + (hi - lo) / 2;
+        if (before(get_result(mid)))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == results_.length()) return false;
+    const zVXSearchResult* found = get_result(lo);
+    return found->get_issue()->get_issue_number() == issue_number && found->get_page() == page;
+}
+
+bool zVXSearchEngine::match_highlight(const zString& text) {
+    if (highlight_query_ == nullptr) return false;
+    delete_tokens(highlight_tokens_);
+    tokenize(text, highlight_tokens_, false);
+    zUInt32 n = std::min(highlight_tokens_.length(), highlight_limit);
+    zUInt32 unknown = unknown_word_id(highlight_query_);
+    for (zUInt32 i = 0; i < n; ++i) {
+        const zObjectBase* token = highlight_tokens_.get(i);
+        zUInt32 id = token != nullptr
+                         ? static_cast<zUInt32>(static_cast<const zSymbol*>(token)->get_id())
+                         : unknown;
+        zByteReader::store_u32(highlight_ids_ + std::size_t(i) * 4, id);
+    }
+    return evaluate(highlight_query_, zVXWordIds(highlight_ids_), 0, n, 0, n, n);
+}

@@ -1,0 +1,68 @@
+#include "archive/search_result.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "archive/search_index.h"
+#include "archive/tests/index_files.h"
+#include "foundation/exceptions.h"
+
+namespace {
+
+TEST(VXSearchResult, ResultsOfAnArticleShareOneCounter) {
+    const std::string bytes = index_files::issue_record(index_files::small_issue(42));
+    zByteReader cursor(bytes.data(), bytes.size());
+    zVXMappedIssue issue(cursor);
+    zVXSearchIndexEntry* article = issue.get_article(0);
+    zUInt32* counter = zVXSearchResult::new_hit_counter();
+    EXPECT_EQ(*counter, 0u);
+    auto* title = new zVXSearchResult(&issue, article, counter, 2, 1);
+    *counter += 2;
+    auto* page1 = new zVXSearchResult(&issue, article, counter, 3, 1);
+    *counter += 3;
+    auto* page2 = new zVXSearchResult(&issue, article, counter, 1, 2);
+    *counter += 1;
+    EXPECT_EQ(page2->get_article_hits(), 6u);
+    EXPECT_EQ(page1->get_hits(), 3u);
+    EXPECT_EQ(page2->get_page(), 2u);
+    EXPECT_EQ(page2->get_key(), 42u * 512 + 2);
+    EXPECT_EQ(title->get_key(), page1->get_key());
+    EXPECT_EQ(title->get_issue(), &issue);
+    EXPECT_EQ(title->get_article(), article);
+    delete title;
+    EXPECT_EQ(page1->get_article_hits(), 4u);
+    delete page1;
+    EXPECT_EQ(page2->get_article_hits(), 1u);
+    delete page2;  // frees the counter (LeakSanitizer would see it otherwise)
+}
+
+TEST(VXSearchResult, KeysOrderByIssueThenPage) {
+    EXPECT_EQ(zVXSearchResult::make_key(100105, 7), 100105u * 512 + 7);
+    EXPECT_GT(zVXSearchResult::make_key(100105, 7), zVXSearchResult::make_key(100104, 511));
+    EXPECT_GT(zVXSearchResult::make_key(2, 1), zVXSearchResult::make_key(1, 511));
+}
+
+TEST(VXSearchResult, CopiesAreRefused) {
+    const std::string bytes = index_files::issue_record(index_files::small_issue(3));
+    zByteReader cursor(bytes.data(), bytes.size());
+    zVXMappedIssue issue(cursor);
+    zUInt32* counter = zVXSearchResult::new_hit_counter();
+    zVXSearchResult result(&issue, issue.get_article(0), counter, 1, 1);
+    *counter += 1;
+    for (int copy : {1, 0}) {
+        try {
+            delete result.new_instance(copy);
+            ADD_FAILURE() << "no error";
+        } catch (const zSimpleEx& e) {
+            EXPECT_STREQ(e.get_message().c_str(),
+                         "zVXSearchResult - data in new_instance not allocated");
+            EXPECT_EQ(e.get_severity(), 3);
+        }
+    }
+    EXPECT_EQ(result.get_article_hits(), 1u);
+    EXPECT_EQ(result.get_class_id(), 18021);
+    EXPECT_STREQ(result.get_class_name().c_str(), "zVXSearchResult");
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+// The search run over constraints: results per article page and title, the
+// shared hit counters, the max limit, the 500 ms pump and Stop, page_has_hits
+// and match_highlight.
+
+#include "archive/search_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "archive/constraint.h"
+#include "archive/search_engine.h"
+#include "foundation/application.h"
+#include "platform/message_queue.h"
+#include "platform/window_system.h"
+#include "query_test_support.h"
+
+namespace {
+
+using query_test::IndexBuilder;
+
+struct Row {
+    zUInt32 issue, page, hits, article_hits;
+    std::string title;
+    bool operator==(const Row&) const = default;
+};
+
+void PrintTo(const Row& r, std::ostream* out) {
+    *out << "{" << r.issue << ":" << r.page << " hits " << r.hits << "/" << r.article_hits << " "
+         << r.title << "}";
+}
+
+std::vector<Row> rows(const zDynamicArray& results) {
+    std::vector<Row> out;
+    for (zUInt32 i = 0; i < results.length(); ++i) {
+        auto* r = static_cast<zVXSearchResult*>(results.get(i));
+        out.push_back({r->get_issue()->get_issue_number(), r->get_page(), r->get_hits(),
+                       r->get_article_hits(), r->get_article()->get_title().c_str()});
+        EXPECT_EQ(r->get_key(), r->get_issue()->get_issue_number() * 512 + r->get_page());
+    }
+    return out;
+}
+
+class SearchRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Issue 1: article "intro" on pages 1-2, article "fox hunt" from the middle
+        // of page 2 to page 3.
+        builder.issue({1,
+                       {"fox fox fox dog", "dog cat fox hunt", "fox dog"},
+                       {{"intro", 0, 1}, {"fox hunt", 6, 2}}});
+        builder.issue({2, {"cat", "dog hen"}, {{"cat dog", 0, 1}}});
+        builder.issue({3, {"fox", "hen"}, {{"misc", 0, 1}}});
+        for (const char* op : {"and", "or", "not", "near"}) builder.word(op);
+        engine = builder.load();
+        for (zUInt32 i = 0; i < engine->get_issue_count(); ++i) all.add_issue(engine->get_issue(i));
+    }
+
+    std::vector<Row> search(const char* query, int mode, bool text = true, bool titles = true,
+                            zUInt32 max = 100, zUInt32 near = 10) {
+        engine->parse_query(zString(query), mode);
+        zUInt32 remaining = 99;
+        const zDynamicArray& results = engine->run(remaining, near, all, text, titles, max);
+        // Reaching max ends a run with issues still counted as remaining.
+        if (results.length() < max) {
+            EXPECT_EQ(remaining, 0u);
+        }
+        return rows(results);
+    }
+
+    IndexBuilder builder;
+    std::unique_ptr<zVXSearchEngine> engine;
+    zVXSearchConstraint all{zString("test")};
+};
+
+TEST_F(SearchRunTest, ResultsPerPageAndTitleWithSharedCounters) {
+    // Page 2 of "intro" ends where "fox hunt" begins, before its fox.
+    std::vector<Row> expected = {
+        {1, 1, 3, 3, "intro"},     // fox three times on page 1
+        {1, 2, 1, 3, "fox hunt"},  // the title, on the article's first page
+        {1, 2, 1, 3, "fox hunt"},  // the article's part of page 2
+        {1, 3, 1, 3, "fox hunt"}, {3, 1, 1, 1, "misc"},
+    };
+    EXPECT_EQ(search("fox", 0), expected);
+}
+
+TEST_F(SearchRunTest, BooleanQueriesCountOneHitPerPage) {
+    std::vector<Row> expected = {
+        {1, 1, 1, 1, "intro"},
+        {1, 3, 1, 1, "fox hunt"},
+    };
+    EXPECT_EQ(search("fox AND dog", 3, true, false), expected);
+}
+
+TEST_F(SearchRunTest, FlagsAndMax) {
+    EXPECT_EQ(search("fox", 0, false, true), (std::vector<Row>{{1, 2, 1, 1, "fox hunt"}}));
+    EXPECT_TRUE(search("fox", 0, false, false).empty());
+    EXPECT_EQ(search("fox", 0, true, true, 1), (std::vector<Row>{{1, 1, 3, 3, "intro"}}));
+    EXPECT_EQ(search("fox", 0, true, true, 3).size(), 3u);
+    EXPECT_TRUE(search("fox", 0, true, true, 0).empty());
+}
+
+TEST_F(SearchRunTest, NullTreeFindsNothingAndLeavesRemainingAlone) {
+    search("fox", 0);
+    engine->parse_query(zString("zebra"), 0);
+    zUInt32 remaining = 7;
+    EXPECT_EQ(engine->run(remaining, 10, all, true, true, 100).length(), 0u);
+    EXPECT_EQ(remaining, 7u);
+    for (zUInt32 page = 0; page < 5; ++page) EXPECT_FALSE(engine->page_has_hits(1, page));
+}
+
+TEST_F(SearchRunTest, NearReachesIntoThePreviousArticleButNotPastTheEnd) {
+    // "hunt" (page 2, second article) is near "cat" of the first article.
+    EXPECT_EQ(search("hunt NEAR cat", 3, true, false, 100, 2),
+              (std::vector<Row>{{1, 2, 1, 1, "fox hunt"}}));
+    EXPECT_TRUE(search("hunt NEAR cat", 3, true, false, 100, 1).empty());
+    // "cat" in the first article may not look past its end at "hunt".
+    EXPECT_TRUE(search("cat NEAR hunt", 3, true, false, 100, 5).empty());
+}
+
+TEST_F(SearchRunTest, PageHasHits) {
+    search("fox", 0);
+    struct Case {
+        zUInt32 issue, page;
+        bool expected;
+    };
+    const Case cases[] = {
+        {1, 1, true},
+        {1, 2, true},
+        {1, 3, true},
+        {3, 1, true},
+        {2, 1, false},
+        {2, 2, false},
+        {3, 2, false},
+        {0, 1, false},
+        {4, 1, false},
+        {1, 0, false},
+        // issue 1 x 512 + 513 is the key of issue 3 page 1
+        {1, 3 * 512 + 1 - 512, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(engine->page_has_hits(c.issue, c.page), c.expected) << c.issue << ":" << c.page;
+}
+
+// ---- the pump and Stop
+
+std::uint32_t fake_now = 0;
+std::uint32_t fake_step = 0;
+std::uint32_t fake_clock() {
+    return fake_now += fake_step;
+}
+
+zUInt32* stop_target = nullptr;
+int stops = 0;
+constexpr std::uint32_t stop_code = 0x8123;
+
+vxp::LResult stop_procedure(vxp::WindowHandle window, std::uint32_t code, vxp::WParam wparam,
+                            vxp::LParam lparam) {
+    if (code == stop_code) {
+        ++stops;
+        if (stop_target != nullptr) *stop_target = 0;
+        return 0;
+    }
+    return vxp::default_window_proc(window, code, wparam, lparam);
+}
+
+class SearchPumpTest : public SearchRunTest {
+protected:
+    void SetUp() override {
+        SearchRunTest::SetUp();
+        vxp::WindowClassInfo info;
+        info.name = "search stop test";
+        info.procedure = &stop_procedure;
+        if (!vxp::window_class_exists(info.name)) {
+            ASSERT_TRUE(vxp::register_window_class(info));
+        }
+        vxp::CreateWindowParams params;
+        params.class_name = info.name;
+        window = vxp::create_window(params);
+        ASSERT_TRUE(window);
+        previous_clock = set_search_clock(&fake_clock);
+        stops = 0;
+    }
+    void TearDown() override {
+        set_search_clock(previous_clock);
+        stop_target = nullptr;
+        vxp::destroy_window(window);
+    }
+
+    vxp::WindowHandle window;
+    zVXSearchClock previous_clock = nullptr;
+};
+
+TEST_F(SearchPumpTest, StopDuringThePumpEndsAfterTheCurrentIssue) {
+    fake_step = 501;
+    zUInt32 remaining = 0;
+    stop_target = &remaining;
+    ASSERT_TRUE(vxp::post_message(window, stop_code));
+    engine->parse_query(zString("fox"), 0);
+    std::vector<Row> found = rows(engine->run(remaining, 10, all, true, true, 100));
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(remaining, 0u);
+    // Issue 1's four results stay; issue 3 was never searched.
+    ASSERT_EQ(found.size(), 4u);
+    for (const Row& r : found) EXPECT_EQ(r.issue, 1u);
+}
+
+TEST_F(SearchPumpTest, NoPumpWithin500Milliseconds) {
+    fake_step = 250;
+    zUInt32 remaining = 0;
+    stop_target = &remaining;
+    ASSERT_TRUE(vxp::post_message(window, stop_code));
+    engine->parse_query(zString("fox"), 0);
+    std::vector<Row> found = rows(engine->run(remaining, 10, all, true, true, 100));
+    // Readings: 250 at the start, 500 after issue 1 (250 passed), 750 after issue
+    // 2 (500 passed, not more), 1000 after issue 3 (750 passed): the pump runs
+    // only after the last issue.
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(found.size(), 5u);
+}
+
+TEST_F(SearchPumpTest, ClockWrapAroundStillPumps) {
+    // The start reads 0xFFFFFF00, the end of issue 1 wraps to 0x1F4 + 0x64.
+    fake_now = 0xFFFFFF00u - 600;
+    fake_step = 600;
+    zUInt32 remaining = 0;
+    stop_target = &remaining;
+    ASSERT_TRUE(vxp::post_message(window, stop_code));
+    engine->parse_query(zString("fox"), 0);
+    EXPECT_EQ(rows(engine->run(remaining, 10, all, true, true, 100)).size(), 4u);
+    EXPECT_EQ(stops, 1);
+}
+
+// ---- match_highlight
+
+TEST(SearchHighlight, MatchesWordsOfTheHighlightTree) {
+    IndexBuilder builder;
+    builder.word("alpha", 0);  // an id 0 must not stand for unknown words
+    builder.issue({1, {"alpha beta gamma and"}, {{"alpha", 0, 1}}});
+    auto engine = builder.load();
+
+    EXPECT_FALSE(engine->match_highlight(zString("alpha")));  // no query yet
+
+    struct Case {
+        const char* query;
+        int mode;
+        const char* text;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"alpha", 0, "Alpha!", true},
+        {"alpha", 0, "qwerty", false},
+        {"alpha", 0, "qwerty zxcv", false},
+        {"alpha", 0, "", false},
+        {"beta AND NOT gamma", 3, "gamma", true},
+        {"beta AND gamma", 3, "and", false},
+        {"beta gamma", 2, "beta gamma", true},
+        {"beta gamma", 2, "beta, qwerty gamma", false},
+        {"\"beta gamma\"", 0, "x BETA gamma.", true},
+        {"zzz", 0, "zzz", false},
+    };
+    for (const Case& c : cases) {
+        engine->parse_query(zString(c.query), c.mode);
+        EXPECT_EQ(engine->match_highlight(zString(c.text)), c.expected)
+            << c.query << " / " << c.text;
+    }
+
+    // Only the first 128 tokens count.
+    engine->parse_query(zString("beta"), 0);
+    std::string text;
+    for (int i = 0; i < 128; ++i) text += "qwerty ";
+    EXPECT_FALSE(engine->match_highlight(zString((text + "beta").c_str())));
+    text.resize(text.size() - 7);
+    EXPECT_TRUE(engine->match_highlight(zString((text + "beta").c_str())));
+}
+
+}  // namespace
