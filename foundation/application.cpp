@@ -40,6 +40,7 @@ int last_quit_code = 0;
 std::atomic<zKeyboardPreFilter> keyboard_pre_filter{nullptr};
 std::atomic<zMouseRouter> mouse_router{nullptr};
 std::atomic<zGraphicsStartup> graphics_startup{nullptr};
+std::atomic<zGraphicsShutdown> graphics_shutdown{nullptr};
 
 // Pump settings: written on the GUI thread, the request raised on the timer thread.
 std::atomic<int> pump_interval{0};
@@ -227,12 +228,15 @@ int vx_entry(zInstance instance, const zString& command_line, const zApplication
 
     // The run inside the outermost handler; the report's answer is not used,
     // the program ends either way.
+    int code;
     try {
-        return run(*the_application);
+        code = run(*the_application);
     } catch (...) {
         report_caught_exception();
-        return 1;
+        code = 1;
     }
+    if (zGraphicsShutdown shutdown = graphics_shutdown.load()) shutdown();
+    return code;
 }
 
 zApplication* get_application() {
@@ -393,6 +397,10 @@ zMouseRouter set_mouse_router(zMouseRouter router) {
 
 zGraphicsStartup set_graphics_startup(zGraphicsStartup startup) {
     return graphics_startup.exchange(startup);
+}
+
+zGraphicsShutdown set_graphics_shutdown(zGraphicsShutdown shutdown) {
+    return graphics_shutdown.exchange(shutdown);
 }
 
 // ---- reporting

@@ -130,6 +130,10 @@ zMouseRouter set_mouse_router(zMouseRouter router);
 // is loaded; the entry calls it after building the control-class table.
 using zGraphicsStartup = void (*)();
 zGraphicsStartup set_graphics_startup(zGraphicsStartup startup);
+// Its shut-down, set with it; the entry calls it when the run has ended, so that
+// the graphics go before the static destructors do.
+using zGraphicsShutdown = void (*)();
+zGraphicsShutdown set_graphics_shutdown(zGraphicsShutdown shutdown);
 
 // Reports the exception being handled (call only inside a catch block): a
 // zExceptionBase reports itself, anything else is reported as "An unexpected

@@ -1,0 +1,139 @@
+// Frames to windows: the SDL window surface, or a kept copy when headless.
+
+#include "platform/present.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "platform/native_backend.h"
+#include "platform/window_internal.h"
+
+namespace vxp {
+
+namespace {
+
+using FrameKey = std::pair<std::uint32_t, std::uint32_t>;
+
+std::map<FrameKey, std::unique_ptr<Raster>>& kept_frames() {
+    static std::map<FrameKey, std::unique_ptr<Raster>> frames;
+    return frames;
+}
+
+FrameKey key_of(WindowHandle window) {
+    return {window.index, window.generation};
+}
+
+// The frame in the display's 32-bit format: the frame itself when it is in it
+// already, else a converted copy held by `holder`.
+const Raster* as_display_format(const Raster& frame, std::unique_ptr<Raster>& holder) {
+    if (frame.bits_per_pixel() == display_bits_per_pixel &&
+        frame.format() == display_pixel_format()) {
+        return &frame;
+    }
+    holder = Raster::create(frame.width(), frame.height(), display_bits_per_pixel);
+    if (!holder) return nullptr;
+    copy_bits(*holder, frame, RasterRect{0, 0, frame.width(), frame.height()}, 0, 0,
+              write_mode::replace);
+    return holder.get();
+}
+
+void drop_dead_frames() {
+    auto& frames = kept_frames();
+    for (auto it = frames.begin(); it != frames.end();) {
+        if (is_window(WindowHandle{it->first.first, it->first.second})) {
+            ++it;
+        } else {
+            it = frames.erase(it);
+        }
+    }
+}
+
+}  // namespace
+
+bool present(WindowHandle window, const Raster& frame) {
+    if (!is_window(window)) {
+        set_last_error(error::invalid_window_handle);
+        return false;
+    }
+    std::unique_ptr<Raster> converted;
+    const Raster* shown = as_display_format(frame, converted);
+    if (!shown) {
+        set_last_error(error::not_enough_memory);
+        return false;
+    }
+    if (!native_backend_active()) {
+        drop_dead_frames();
+        std::unique_ptr<Raster>& kept = kept_frames()[key_of(window)];
+        if (!kept || kept->width() != shown->width() || kept->height() != shown->height()) {
+            kept = Raster::create(shown->width(), shown->height(), display_bits_per_pixel);
+            if (!kept) {
+                kept_frames().erase(key_of(window));
+                set_last_error(error::not_enough_memory);
+                return false;
+            }
+        }
+        std::copy(shown->data(), shown->data() + shown->stride() * shown->height(), kept->data());
+        return true;
+    }
+    auto* native = static_cast<SDL_Window*>(native_window(window));
+    if (!native) return false;
+    // A plain framebuffer: an OpenGL one would load the display's GL stack for a
+    // single copy per frame.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // SDL replaces the surface when the window changes size, so it is never kept.
+    SDL_Surface* surface = SDL_GetWindowSurface(native);
+    if (!surface) {
+        detail::set_native_error(SDL_GetError());
+        return false;
+    }
+    int w = std::min(shown->width(), surface->w);
+    int h = std::min(shown->height(), surface->h);
+    if (w > 0 && h > 0) {
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+            detail::set_native_error(SDL_GetError());
+            return false;
+        }
+        int rc = SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, shown->data(),
+                                   static_cast<int>(shown->stride()), surface->format->format,
+                                   surface->pixels, surface->pitch);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (rc != 0) {
+            detail::set_native_error(SDL_GetError());
+            return false;
+        }
+    }
+    if (SDL_UpdateWindowSurface(native) != 0) {
+        detail::set_native_error(SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+const Raster* presented_frame(WindowHandle window) {
+    if (!is_window(window)) return nullptr;
+    auto it = kept_frames().find(key_of(window));
+    return it == kept_frames().end() ? nullptr : it->second.get();
+}
+
+void forget_presented_frames() {
+    kept_frames().clear();
+}
+
+std::vector<DisplayModeInfo> display_modes() {
+    std::vector<DisplayModeInfo> modes;
+    if (!native_backend_active()) return modes;
+    int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(0, i, &m) != 0) continue;
+        // SDL's full-screen windows are double-buffered.
+        modes.push_back(DisplayModeInfo{m.w, m.h, static_cast<int>(SDL_BITSPERPIXEL(m.format)), 2});
+    }
+    return modes;
+}
+
+}  // namespace vxp
