@@ -1,6 +1,8 @@
 #include "platform/picture.h"
 
 #include <gtest/gtest.h>
+
+#include <initializer_list>
 #include <unistd.h>
 
 #include <cstdint>
@@ -350,8 +352,8 @@ TEST_F(PictureTest, DamagedPicturesFailWithAReason) {
     Bytes good = make_bmp(BmpSpec{5, 3, 8, 0, false, 16, diagonal16});
     Bytes rle = make_bmp(BmpSpec{17, 4, 8, 1, false, 16, runs16});
     Bytes pcx = make_pcx(7, 5, 1, runs16);
-    auto patched = [](Bytes b, std::size_t at, std::vector<std::uint8_t> with) {
-        for (std::size_t i = 0; i < with.size(); ++i) b[at + i] = with[i];
+    auto patched = [](Bytes b, std::size_t at, std::initializer_list<std::uint8_t> with) {
+        for (std::uint8_t v : with) b[at++] = v;
         return b;
     };
     auto cut = [](Bytes b, std::size_t keep) {
