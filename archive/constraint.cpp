@@ -1,5 +1,6 @@
 #include "archive/constraint.h"
 
+#include <iterator>
 #include <new>
 
 #include "archive/issue_numbers.h"
@@ -13,7 +14,6 @@ namespace {
 
 const char* const current_issue_name = "Current Issue";
 constexpr zUInt32 all_issues_last = 100202;
-constexpr zUInt32 sister_numbers[] = {100101, 100102, 100103, 100104, 100105, 100201, 100202};
 
 }  // namespace
 
@@ -48,8 +48,8 @@ void zVXSearchConstraint::add_range(zUInt32 first, zUInt32 last, const zVXSearch
         }
         return;
     }
-    issues_.reserve(issues_.length() + 7);
-    for (zUInt32 n : sister_numbers) add_issue(engine.find_issue(n));
+    issues_.reserve(issues_.length() + zUInt32(std::size(vx_sister_issue_numbers)));
+    for (zUInt32 n : vx_sister_issue_numbers) add_issue(engine.find_issue(n));
 }
 
 bool zVXSearchConstraint::is_current_issue() const {

@@ -10,6 +10,10 @@
 inline constexpr zUInt32 vx_last_main_number = 99999;
 inline constexpr zUInt32 vx_sister_base = 100000;
 
+// The sister magazine's issues, in number order.
+inline constexpr zUInt32 vx_sister_issue_numbers[] = {100101, 100102, 100103, 100104,
+                                                      100105, 100201, 100202};
+
 inline bool is_sister_issue_number(zUInt32 number) {
     return number > vx_last_main_number;
 }

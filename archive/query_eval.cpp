@@ -23,12 +23,24 @@ bool is_phrase(const zObjectBase* node) {
 }
 
 // Whether the phrase's words stand in order from position p (which leaves room).
+// The caller has matched the first word already.
 bool phrase_at(const zDynamicArray& phrase, zVXWordIds words, zUInt32 p) {
-    for (zUInt32 i = 0; i < phrase.length(); ++i) {
+    for (zUInt32 i = 1; i < phrase.length(); ++i) {
         const zObjectBase* element = phrase.get(i);
         if (element == nullptr || !is_word(element) || words[p + i] != word_id(element))
             return false;
     }
+    return true;
+}
+
+// The id of the phrase's first word; false when the phrase is empty or starts
+// with anything but a word (such a phrase matches nowhere). Scans compare this
+// id first and look at the rest of the phrase only where it matches.
+bool first_phrase_id(const zDynamicArray& phrase, zUInt32& id) {
+    if (phrase.length() == 0) return false;
+    const zObjectBase* element = phrase.get(0);
+    if (element == nullptr || !is_word(element)) return false;
+    id = word_id(element);
     return true;
 }
 
@@ -50,10 +62,11 @@ bool find_operand(const zObjectBase* node, zVXWordIds words, zUInt32 from, zUInt
     }
     if (is_phrase(node)) {
         const auto& phrase = *static_cast<const zDynamicArray*>(node);
+        zUInt32 first_id = 0;
+        if (!first_phrase_id(phrase, first_id)) return false;
         zUInt32 k = phrase.length();
-        if (k == 0) return false;
         for (std::uint64_t p = from; p + k <= last; ++p) {
-            if (phrase_at(phrase, words, zUInt32(p))) {
+            if (words[zUInt32(p)] == first_id && phrase_at(phrase, words, zUInt32(p))) {
                 at = zUInt32(p);
                 length = k;
                 return true;
@@ -120,12 +133,13 @@ bool zVXSearchEngine::match_near(const zObjectBase* left, const zObjectBase* rig
 
 zUInt32 zVXSearchEngine::count_phrase(const zDynamicArray& phrase, zVXWordIds words, zUInt32 first,
                                       zUInt32 last) {
+    zUInt32 first_id = 0;
+    if (!first_phrase_id(phrase, first_id)) return 0;
     zUInt32 k = phrase.length();
-    if (k == 0) return 0;
     zUInt32 count = 0;
     std::uint64_t p = first;
     while (p + k <= last) {
-        if (phrase_at(phrase, words, zUInt32(p))) {
+        if (words[zUInt32(p)] == first_id && phrase_at(phrase, words, zUInt32(p))) {
             ++count;
             p += k;
         } else {

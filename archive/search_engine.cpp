@@ -56,8 +56,6 @@ constexpr NamedRange fixed_ranges[] = {
     {"1998 (243 - 250)", 243, 250},
 };
 
-constexpr zUInt32 sister_numbers[] = {100101, 100102, 100103, 100104, 100105, 100201, 100202};
-
 }  // namespace
 
 zVXLoadStatus::~zVXLoadStatus() = default;
@@ -255,7 +253,7 @@ void zVXSearchEngine::build_constraints() {
     }
     // One-issue constraints take their issue directly.
     zString label;
-    for (zUInt32 number : sister_numbers)
+    for (zUInt32 number : vx_sister_issue_numbers)
         add_constraint(issue_number_short_label(label, number))->add_issue(find_issue(number));
     for (zUInt32 number = 1; number <= 250; ++number)
         add_constraint(issue_number_short_label(label, number))->add_issue(find_issue(number));

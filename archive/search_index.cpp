@@ -84,7 +84,7 @@ zVXMappedIssue::zVXMappedIssue(zByteReader& cursor) {
             articles_.add(entry);
         }
     } catch (...) {
-        for (zUInt32 a = 0; a < articles_.length(); ++a) delete articles_.get(a);
+        delete_articles();
         throw;
     }
 }
@@ -101,12 +101,16 @@ zVXMappedIssue::zVXMappedIssue(const zVXMappedIssue& other)
         for (zUInt32 a = 0; a < other.articles_.length(); ++a)
             articles_.add(new zVXSearchIndexEntry(*other.get_article(a)));
     } catch (...) {
-        for (zUInt32 a = 0; a < articles_.length(); ++a) delete articles_.get(a);
+        delete_articles();
         throw;
     }
 }
 
 zVXMappedIssue::~zVXMappedIssue() {
+    delete_articles();
+}
+
+void zVXMappedIssue::delete_articles() {
     for (zUInt32 a = 0; a < articles_.length(); ++a) delete articles_.get(a);
 }
 

@@ -112,6 +112,9 @@ public:
     zUInt32 get_article_end(zUInt32 index) const;
 
 private:
+    // Deletes the entries (the destructor, and a constructor that fails part-way).
+    void delete_articles();
+
     zUInt32 number_ = 0;
     zUInt32 word_count_ = 0;
     zVXWordIds word_ids_;

@@ -92,10 +92,11 @@ void zVXSearchEngine::search_article(const zObjectBase* tree, zVXMappedIssue* is
     if (!text || article->get_first_word() >= end) return;
     zVXWordIds words = issue->get_word_ids();
     zUInt32 page_count = issue->get_page_count();
-    for (zUInt32 page = article->get_first_page(); page >= 1 && page <= page_count; ++page) {
+    // The entry's first page lies within 1..page count (checked when it was read).
+    for (zUInt32 page = article->get_first_page(); page <= page_count; ++page) {
         if (results_.length() >= max) return;
         zUInt32 start = std::max(issue->get_page_start(page), article->get_first_word());
-        zUInt32 stop = page < page_count ? std::min(issue->get_page_start(page + 1), end) : end;
+        zUInt32 stop = std::min(issue->get_page_end(page), end);
         zUInt32 hits = count_hits(tree, words, start, stop, 0, end, near_distance);
         if (hits > 0) add_result(hits, page);
         if (stop >= end) return;
@@ -155,9 +156,15 @@ bool zVXSearchEngine::match_highlight(const zString& text) {
     delete_tokens(highlight_tokens_);
     tokenize(text, highlight_tokens_, false);
     zUInt32 n = std::min(highlight_tokens_.length(), highlight_limit);
-    zUInt32 unknown = unknown_word_id(highlight_query_);
+    // Looked for only when the text holds a word the index lacks.
+    bool have_unknown = false;
+    zUInt32 unknown = 0;
     for (zUInt32 i = 0; i < n; ++i) {
         const zObjectBase* token = highlight_tokens_.get(i);
+        if (token == nullptr && !have_unknown) {
+            unknown = unknown_word_id(highlight_query_);
+            have_unknown = true;
+        }
         zUInt32 id = token != nullptr
                          ? static_cast<zUInt32>(static_cast<const zSymbol*>(token)->get_id())
                          : unknown;

@@ -106,20 +106,15 @@ std::string program_directory() {
 
 // ---- The word ids of the archive, read through the engine's accessors
 
-zUInt32 load_u32(const unsigned char* p) {
-    zUInt32 v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-// One plain pass over every word id of every issue: the least any scan costs.
+// One plain pass over every word id of every issue, read as the engine reads
+// them: the least any scan costs.
 zUInt32 scan_all_words(const zVXSearchEngine& engine) {
     zUInt32 sum = 0;
     for (zUInt32 i = 0; i < engine.get_issue_count(); ++i) {
         const zVXMappedIssue* issue = engine.get_issue(i);
-        const unsigned char* p = issue->get_word_ids().bytes();
+        zVXWordIds ids = issue->get_word_ids();
         zUInt32 n = issue->get_word_count();
-        for (zUInt32 w = 0; w < n; ++w) sum += load_u32(p + std::size_t(w) * 4);
+        for (zUInt32 w = 0; w < n; ++w) sum += ids[w];
     }
     return sum;
 }

@@ -370,10 +370,10 @@ vxp::LResult wnd_proc(vxp::WindowHandle window, std::uint32_t code, vxp::WParam 
             vxp::WindowHandle target = window;
             if (code == vxp::msg::notify && lparam != 0)
                 target = reinterpret_cast<const zNotifyHeader*>(lparam)->from;
-            auto* object = static_cast<zWindowCore*>(vxp::get_window_user_data(target));
             if (zKeyboardPreFilter filter = keyboard_pre_filter.load())
                 if (filter(code, wparam, lparam)) return 0;
-            if (object != nullptr && !(object->get_window() == target)) object = nullptr;
+            // Looked up after the filter, which may have ended the window's object.
+            zWindowCore* object = zWindowCore::from_handle(target);
             if (zMouseRouter router = mouse_router.load())
                 if (router(code, wparam, lparam, object)) return 0;
             if (object != nullptr) return object->handle_message(code, wparam, lparam);

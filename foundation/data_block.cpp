@@ -233,11 +233,11 @@ zObjectBase* zDataBlock::to_object_new(bool* converted) const {
     } else {
         flag = false;
         for (zDataBlockFunc* entry : converters().entries()) {
-            // Whatever a declining converter still returned is not wanted.
-            delete result;
-            flag = false;
             result = (*entry)(*this, &flag);
             if (flag) break;
+            // Whatever a declining converter still returned is not wanted.
+            delete result;
+            result = nullptr;
         }
     }
     if (converted != nullptr) *converted = flag;

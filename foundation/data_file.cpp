@@ -56,21 +56,17 @@ void zDataFile::write(const zDataBlock& block, zWindowCore* target, int message)
 
 zDataBlock* zDataFile::read_new(zWindowCore* target, int message) {
     zUInt32 n = get_size();
-    if (n > 3) {
-        unsigned char word[4];
-        read(word, 4, 0, nullptr, 0);
-        if (zByteReader::load_u32(word) == magic) {
-            // The magic promises a whole block after it: at least its header, and
-            // exactly as long as the rest of the file says.
-            if (n < 4 + zDataBlock::header_size) throw zDataBlockEx(3);
-            zUInt32 size = n - 4;
-            std::unique_ptr<unsigned char[]> buffer(new unsigned char[size]);
-            read(buffer.get(), static_cast<int>(size), 4, target, message);
-            if (zByteReader::load_u32(buffer.get()) != size) throw zDataBlockEx(3);
-            auto* made = new zDataBlock(buffer.get(), true, size, false);
-            buffer.release();
-            return made;
-        }
+    if (is_valid()) {
+        // The magic promises a whole block after it: at least its header, and
+        // exactly as long as the rest of the file says.
+        if (n < 4 + zDataBlock::header_size) throw zDataBlockEx(3);
+        zUInt32 size = n - 4;
+        std::unique_ptr<unsigned char[]> buffer(new unsigned char[size]);
+        read(buffer.get(), static_cast<int>(size), 4, target, message);
+        if (zByteReader::load_u32(buffer.get()) != size) throw zDataBlockEx(3);
+        auto* made = new zDataBlock(buffer.get(), true, size, false);
+        buffer.release();
+        return made;
     }
     auto made = std::make_unique<zDataBlock>(zDataBlock::raw_file_id, n, nullptr);
     read(made->get_payload(), static_cast<int>(n), 0, target, message);

@@ -6,6 +6,7 @@
 #include "foundation/byte_reader.h"
 #include "foundation/class_registry.h"
 #include "foundation/exceptions.h"
+#include "foundation/pointer_array.h"
 
 // The array registers first: the two abstract layers share id 17, and the
 // registry refuses a second registration of an id that has no child yet. Kept
@@ -15,11 +16,15 @@ VX_REGISTER_CLASS(18, 17);
 VX_REGISTER_CLASS(17, 15);
 VX_REGISTER_CLASS(17, 15);
 
+static_assert(zDynamicArray::granularity == pointer_array::granularity);
+
 namespace {
 
 zObjectBase* read_dynamic_array(const zDataBlock& block) {
     return new (std::nothrow) zDynamicArray(block);
 }
+
+constexpr const char* alloc_failure = "zDynamicArray - alloc_array could not allocate";
 
 struct zDynamicArrayReaderRegistration {
     zDynamicArrayReaderRegistration() {
@@ -31,18 +36,11 @@ const zDynamicArrayReaderRegistration dynamic_array_reader_registration;
 }  // namespace
 
 zUInt32 zDynamicArray::capacity_for(zUInt32 n) {
-    if (n > z_npos - 2 * granularity) {
-        throw zSimpleEx(zString("zDynamicArray - alloc_array could not allocate"), 3);
-    }
-    return granularity * ((n + granularity) / granularity);
+    return pointer_array::capacity_for(n, alloc_failure);
 }
 
 zObjectBase** zDynamicArray::alloc_array(zUInt32 n) {
-    auto* array = new (std::nothrow) zObjectBase*[n];
-    if (array == nullptr) {
-        throw zSimpleEx(zString("zDynamicArray - alloc_array could not allocate"), 3);
-    }
-    return array;
+    return pointer_array::alloc(n, alloc_failure);
 }
 
 zDynamicArray::zDynamicArray() = default;
@@ -93,52 +91,26 @@ zDynamicArray::~zDynamicArray() {
 
 zDynamicArray& zDynamicArray::operator=(const zDynamicArray& other) {
     if (&other == this) return *this;
-    if (capacity_ < other.count_) {
-        zUInt32 capacity = capacity_for(other.count_);
-        zObjectBase** items = alloc_array(capacity);
-        delete[] items_;
-        items_ = items;
-        capacity_ = capacity;
-    }
+    // The old entries are overwritten, so none are kept.
+    pointer_array::reserve(items_, capacity_, other.count_, 0, alloc_failure);
     if (other.count_ > 0) std::memcpy(items_, other.items_, other.count_ * sizeof(zObjectBase*));
     count_ = other.count_;
     return *this;
 }
 
 void zDynamicArray::assign_list(zUInt32 count, zObjectBase* const* list) {
-    zUInt32 capacity = capacity_for(count);
-    zObjectBase** items = alloc_array(capacity);
-    if (count > 0) std::memcpy(items, list, count * sizeof(zObjectBase*));
-    delete[] items_;
-    items_ = items;
-    capacity_ = capacity;
+    pointer_array::replace(items_, capacity_, capacity_for(count), list, count, alloc_failure);
     count_ = count;
 }
 
 void zDynamicArray::grow() {
-    if (capacity_ > z_npos - granularity - 1) {
-        throw zSimpleEx(zString("zDynamicArray - alloc_array could not allocate"), 3);
-    }
-    zUInt32 capacity = granularity * ((capacity_ + granularity + 1) / granularity);
-    zObjectBase** items = alloc_array(capacity);
-    if (count_ > 0) std::memcpy(items, items_, count_ * sizeof(zObjectBase*));
-    delete[] items_;
-    items_ = items;
-    capacity_ = capacity;
+    pointer_array::grow(items_, capacity_, count_, alloc_failure);
 }
 
 void zDynamicArray::reserve(zUInt32 n, bool keep) {
     if (capacity_ >= n) return;
-    zUInt32 capacity = capacity_for(n);
-    zObjectBase** items = alloc_array(capacity);
-    if (keep && count_ > 0) {
-        std::memcpy(items, items_, count_ * sizeof(zObjectBase*));
-    } else {
-        count_ = 0;
-    }
-    delete[] items_;
-    items_ = items;
-    capacity_ = capacity;
+    pointer_array::reserve(items_, capacity_, n, keep ? count_ : 0, alloc_failure);
+    if (!keep) count_ = 0;
 }
 
 void zDynamicArray::throw_index(const char* format, zUInt32 index) const {

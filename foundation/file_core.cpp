@@ -24,6 +24,12 @@ namespace {
 zWindowClass* file_window_class = nullptr;
 int file_system_count = 0;
 
+// The error number is taken by the caller before the context text is built.
+[[noreturn]] void fail_open(const zString& name, int error_number) {
+    zString context = zString("zFileCore::direct_open(") + name + zString(") ");
+    throw zSimpleEx(file_error_text(context, error_number), 3);
+}
+
 }  // namespace
 
 // ---- zFileSettings
@@ -325,8 +331,7 @@ vxp::fs::FileHandle zFileCore::direct_open(const zString& file_name, const zFile
     options.create = create;
     options.read_only_new = attributes.is_read_only();
     vxp::fs::FileHandle handle = vxp::fs::open_file(name.c_str(), options);
-    if (handle == vxp::fs::invalid_file)
-        fail((zString("zFileCore::direct_open(") + name + zString(") ")).c_str(), errno);
+    if (handle == vxp::fs::invalid_file) fail_open(name, errno);
     handle_ = handle;
     writable_ = options.write;
     position_ = 0;
@@ -387,8 +392,7 @@ void zFileCore::replace_contents(const void* data, zUInt32 size) {
     options.read = true;
     options.write = true;
     vxp::fs::FileHandle handle = vxp::fs::open_file(file_name_.c_str(), options);
-    if (handle == vxp::fs::invalid_file)
-        fail((zString("zFileCore::direct_open(") + file_name_ + zString(") ")).c_str(), errno);
+    if (handle == vxp::fs::invalid_file) fail_open(file_name_, errno);
     vxp::fs::close_file(handle_);
     handle_ = handle;
     size_ = size;

@@ -149,16 +149,12 @@ int leading_integer(const std::string& text) {
     return static_cast<int>(value);
 }
 
-bool has_line_break(const zString& text) {
-    for (zUInt32 i = 0; i < text.length(); ++i)
-        if (text[i] == '\r' || text[i] == '\n') return true;
-    return false;
+bool has_char(const zString& text, char c) {
+    return text.count_char(c) != 0;
 }
 
-bool has_char(const zString& text, char c) {
-    for (zUInt32 i = 0; i < text.length(); ++i)
-        if (text[i] == c) return true;
-    return false;
+bool has_line_break(const zString& text) {
+    return has_char(text, '\r') || has_char(text, '\n');
 }
 
 }  // namespace

@@ -12,12 +12,17 @@
 #include "foundation/dynamic_array.h"
 #include "foundation/exceptions.h"
 #include "foundation/function.h"
+#include "foundation/pointer_array.h"
 
 VX_REGISTER_CLASS(93, 101);
 VX_REGISTER_CLASS(101, 15);
 VX_REGISTER_CLASS(103, 3);
 
+static_assert(zSorted::granularity == pointer_array::granularity);
+
 namespace {
+
+constexpr const char* alloc_failure = "zSorted - alloc_array could not allocate";
 
 zObjectBase* read_sorted(const zDataBlock& block) {
     return new (std::nothrow) zSorted(block, nullptr);
@@ -80,15 +85,13 @@ bool accepted(zFuncArg* f, zObjectBase* element, bool ranged) {
 // ---- zSorted
 
 zSorted::zSorted(zCompare* ordering) : ordering_(ordering) {
-    items_ = alloc_array(granularity);
+    items_ = pointer_array::alloc(granularity, alloc_failure);
     capacity_ = granularity;
 }
 
 zSorted::zSorted(const zSorted& other) : zIterateCollectionBase(other), ordering_(other.ordering_) {
-    zUInt32 capacity = capacity_for(other.count_);
-    items_ = alloc_array(capacity);
-    capacity_ = capacity;
-    if (other.count_ != 0) std::memcpy(items_, other.items_, other.count_ * sizeof(zObjectBase*));
+    pointer_array::replace(items_, capacity_, capacity_for(other.count_), other.items_,
+                           other.count_, alloc_failure);
     count_ = other.count_;
 }
 
@@ -102,10 +105,8 @@ zSorted::~zSorted() {
     delete[] items_;
 }
 
-zObjectBase** zSorted::alloc_array(zUInt32 n) {
-    auto* items = new (std::nothrow) zObjectBase*[n];
-    if (items == nullptr) throw zSimpleEx(zString("zSorted - alloc_array could not allocate"), 3);
-    return items;
+zUInt32 zSorted::capacity_for(zUInt32 n) {
+    return pointer_array::capacity_for(n, alloc_failure);
 }
 
 void zSorted::read_elements(const zDataBlock& block) {
@@ -130,26 +131,13 @@ void zSorted::read_elements(const zDataBlock& block) {
 }
 
 void zSorted::grow() {
-    zUInt32 capacity = granularity * ((capacity_ + granularity + 1) / granularity);
-    zObjectBase** items = alloc_array(capacity);
-    if (count_ != 0) std::memcpy(items, items_, count_ * sizeof(zObjectBase*));
-    delete[] items_;
-    items_ = items;
-    capacity_ = capacity;
+    pointer_array::grow(items_, capacity_, count_, alloc_failure);
 }
 
 void zSorted::reserve(zUInt32 n, bool keep) {
     if (capacity_ >= n) return;
-    zUInt32 capacity = capacity_for(n);
-    zObjectBase** items = alloc_array(capacity);
-    if (keep && count_ != 0) {
-        std::memcpy(items, items_, count_ * sizeof(zObjectBase*));
-    } else {
-        count_ = 0;
-    }
-    delete[] items_;
-    items_ = items;
-    capacity_ = capacity;
+    pointer_array::reserve(items_, capacity_, n, keep ? count_ : 0, alloc_failure);
+    if (!keep) count_ = 0;
 }
 
 zUInt32 zSorted::delete_elements() {

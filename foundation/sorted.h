@@ -50,9 +50,8 @@ public:
     // former count.
     zUInt32 delete_elements();
     zUInt32 capacity() const { return capacity_; }
-    static zUInt32 capacity_for(zUInt32 n) {
-        return granularity * ((n + granularity) / granularity);
-    }
+    // The capacity rule for n elements, as zDynamicArray's.
+    static zUInt32 capacity_for(zUInt32 n);
 
     // The elements' blocks in order under class id 101 (null as the empty block).
     zDataBlock to_data_block() const override;
@@ -125,7 +124,6 @@ protected:
 
 private:
     void grow();
-    static zObjectBase** alloc_array(zUInt32 n);
 
     zUInt32 count_ = 0;
     zUInt32 capacity_ = 0;

@@ -9,9 +9,9 @@
 
 #include "platform/message_queue.h"
 #include "platform/native_backend.h"
-#include "platform/text_freetype.h"
 #include "platform/window_internal.h"
 #include "platform/window_system.h"
+#include "platform/windows_1252.h"
 
 namespace vxp {
 
@@ -27,59 +27,6 @@ struct State {
 State& state() {
     static State s;
     return s;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// The next code point of UTF-8 text at i, which moves past it; a byte that starts
-// no valid sequence is taken alone and answers -1.
-long next_code_point(const std::string& s, std::size_t& i) {
-    const unsigned char lead = static_cast<unsigned char>(s[i]);
-    int more = 0;
-    char32_t c = 0;
-    char32_t least = 0;
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        more = 1, c = lead & 0x1F, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        more = 2, c = lead & 0x0F, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        more = 3, c = lead & 0x07, least = 0x10000;
-    } else {
-        ++i;
-        return -1;
-    }
-    if (i + more >= s.size()) {
-        ++i;
-        return -1;
-    }
-    for (int k = 1; k <= more; ++k) {
-        const unsigned char b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return -1;
-        }
-        c = (c << 6) | (b & 0x3F);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        ++i;
-        return -1;
-    }
-    i += more + 1;
-    return static_cast<long>(c);
 }
 
 bool use_sdl() {
@@ -105,7 +52,7 @@ std::string clipboard_text_from_system(const std::string& utf8) {
     out.reserve(utf8.size() + 1);
     std::size_t i = 0;
     while (i < utf8.size()) {
-        long c = next_code_point(utf8, i);
+        long c = next_utf8_code_point(utf8, i);
         if (c == '\n') {
             out += "\r\n";
             continue;

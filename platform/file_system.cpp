@@ -250,27 +250,23 @@ bool replace_file(const std::string& path, const void* data, std::size_t size) {
     std::string temp = path + ".XXXXXX";
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
-    auto fail = [&]() {
-        close_quietly(fd);
+    // Failures remove the temporary and keep the errno of the step that failed.
+    auto discard = [&temp]() {
         int saved = errno;
         ::unlink(temp.c_str());
         errno = saved;
         return false;
     };
+    auto fail = [&]() {
+        close_quietly(fd);
+        return discard();
+    };
     if (size > 0 && !write_at(fd, data, size, 0)) return fail();
     if (::fchmod(fd, mode) != 0) return fail();
     if (!sync_file(fd)) return fail();
-    if (::close(fd) != 0) {
-        int saved = errno;
-        ::unlink(temp.c_str());
-        errno = saved;
-        return false;
-    }
+    if (::close(fd) != 0) return discard();
     if (injected_failure(FailPoint::rename) || ::rename(temp.c_str(), path.c_str()) != 0) {
-        int saved = errno;
-        ::unlink(temp.c_str());
-        errno = saved;
-        return false;
+        return discard();
     }
     // The rename itself lasts only once the directory is synced too.
     int dir_fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/window_internal.h"
+#include "platform/windows_1252.h"
 
 namespace vxp {
 
@@ -66,21 +67,6 @@ std::uint32_t button_code(MouseButton button, int kind) {  // kind 0 down, 1 up,
 void track_pointer(WindowHandle window, int x, int y) {
     Point p{x, y};
     if (client_to_screen(window, p)) state().pointer = p;
-}
-
-// Windows-1252 bytes 0x80..0x9F and the characters they stand for (0 unused).
-constexpr char32_t cp1252_high[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-int to_cp1252(char32_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
-    for (int i = 0; i < 32; ++i) {
-        if (cp1252_high[i] != 0 && cp1252_high[i] == c) return 0x80 + i;
-    }
-    return -1;
 }
 
 }  // namespace
@@ -253,44 +239,12 @@ bool input_key_down(unsigned virtual_key) {
 
 std::string utf8_to_windows1252(std::string_view utf8) {
     std::string out;
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        unsigned char b = static_cast<unsigned char>(utf8[i]);
-        char32_t c;
-        std::size_t n;
-        if (b < 0x80) {
-            c = b;
-            n = 1;
-        } else if ((b & 0xE0) == 0xC0) {
-            c = b & 0x1F;
-            n = 2;
-        } else if ((b & 0xF0) == 0xE0) {
-            c = b & 0x0F;
-            n = 3;
-        } else if ((b & 0xF8) == 0xF0) {
-            c = b & 0x07;
-            n = 4;
-        } else {
-            ++i;  // a stray continuation byte or an invalid lead
-            continue;
+    for (std::size_t i = 0; i < utf8.size();) {
+        long c = next_utf8_code_point(utf8, i);
+        int mapped = c < 0 ? -1 : unicode_to_windows_1252(static_cast<char32_t>(c));
+        if (mapped >= 0 && windows_1252_assigned(static_cast<unsigned char>(mapped))) {
+            out.push_back(static_cast<char>(mapped));
         }
-        if (i + n > utf8.size()) break;
-        bool valid = true;
-        for (std::size_t k = 1; k < n; ++k) {
-            unsigned char cb = static_cast<unsigned char>(utf8[i + k]);
-            if ((cb & 0xC0) != 0x80) {
-                valid = false;
-                break;
-            }
-            c = (c << 6) | (cb & 0x3F);
-        }
-        if (!valid) {
-            ++i;
-            continue;
-        }
-        i += n;
-        int mapped = to_cp1252(c);
-        if (mapped >= 0) out.push_back(static_cast<char>(mapped));
     }
     return out;
 }
@@ -298,21 +252,7 @@ std::string utf8_to_windows1252(std::string_view utf8) {
 std::string windows1252_to_utf8(std::string_view text) {
     std::string out;
     for (unsigned char b : text) {
-        char32_t c = b;
-        if (b >= 0x80 && b < 0xA0) {
-            c = cp1252_high[b - 0x80];
-            if (c == 0) continue;
-        }
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
+        if (windows_1252_assigned(b)) append_utf8(out, windows_1252_to_unicode(b));
     }
     return out;
 }

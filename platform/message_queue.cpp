@@ -24,6 +24,7 @@ struct Queue {
     bool quit_pending = false;
     int quit_code = 0;
     bool gui_waiting = false;         // a native wait is in progress: posts must wake it
+    std::uint64_t posts = 0;          // messages and quit requests ever posted
     std::vector<WindowHandle> paint;  // windows that asked for paint, oldest first
 };
 
@@ -172,6 +173,12 @@ bool take(Message& out, WindowHandle window, std::uint32_t first, std::uint32_t 
     return find_paint(out, window, first, last);
 }
 
+// Ends a native wait in progress. Under the queue lock, so that the back end
+// cannot be taken away meanwhile (its wake-up never takes the queue lock).
+void wake_native_wait_locked(Queue& q) {
+    if (q.gui_waiting && current_backend != nullptr) current_backend->wake();
+}
+
 bool anything_waiting_locked(Queue& q) {
     return !q.messages.empty() || q.quit_pending;
 }
@@ -179,6 +186,36 @@ bool anything_waiting_locked(Queue& q) {
 bool paint_waiting() {
     Message m;
     return find_paint(m, null_window, 0, 0);
+}
+
+// Waits in the native back end with the queue unlocked; posts made meanwhile
+// wake it.
+void native_wait(Queue& q, std::unique_lock<std::mutex>& lock, int timeout_ms) {
+    q.gui_waiting = true;
+    lock.unlock();
+    current_backend->wait(timeout_ms);
+    lock.lock();
+    q.gui_waiting = false;
+}
+
+std::uint64_t posts_so_far() {
+    std::lock_guard<std::mutex> lock(queue().mutex);
+    return queue().posts;
+}
+
+// Blocks until something is posted after `seen` posts, or until a native wait
+// ends (its events may have made paint due without posting anything). Unlike
+// wait_message, messages already waiting do not end it: they are the ones a
+// filter left.
+void wait_for_post(std::uint64_t seen) {
+    Queue& q = queue();
+    std::unique_lock<std::mutex> lock(q.mutex);
+    if (q.posts != seen) return;
+    if (current_backend != nullptr) {
+        native_wait(q, lock, -1);
+        return;
+    }
+    q.posted.wait(lock, [&q, seen] { return q.posts != seen; });
 }
 
 }  // namespace
@@ -189,13 +226,15 @@ NativeBackend* native_backend() {
     return current_backend;
 }
 void set_native_backend(NativeBackend* backend) {
+    // Posters wake the back end under the queue lock: once this returns, none
+    // is inside the old one's wake-up any more.
+    std::lock_guard<std::mutex> lock(queue().mutex);
     current_backend = backend;
 }
 
 bool post_message_at(WindowHandle window, std::uint32_t code, WParam wparam, LParam lparam,
                      std::uint32_t time, Point point, std::uint32_t flags) {
     Queue& q = queue();
-    bool wake = false;
     {
         // The handle is checked under the queue lock so that a destroy, which
         // purges after freeing the slot, cannot miss a message posted meanwhile.
@@ -213,10 +252,10 @@ bool post_message_at(WindowHandle window, std::uint32_t code, WParam wparam, LPa
         m.point = point;
         m.flags = flags;
         q.messages.push_back(m);
-        wake = q.gui_waiting;
+        ++q.posts;
+        wake_native_wait_locked(q);
     }
     q.posted.notify_all();
-    if (wake && current_backend != nullptr) current_backend->wake();
     return true;
 }
 
@@ -314,15 +353,14 @@ bool post_message(WindowHandle window, std::uint32_t code, WParam wparam, LParam
 
 void post_quit_message(int exit_code) {
     Queue& q = queue();
-    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(q.mutex);
         q.quit_pending = true;
         q.quit_code = exit_code;
-        wake = q.gui_waiting;
+        ++q.posts;
+        wake_native_wait_locked(q);
     }
     q.posted.notify_all();
-    if (wake && current_backend != nullptr) current_backend->wake();
 }
 
 // ---- taking
@@ -355,12 +393,7 @@ bool wait_message(std::optional<std::uint32_t> timeout_ms) {
             remaining = static_cast<int>(left.count());
         }
         if (current_backend != nullptr) {
-            // Posts made from now on wake the native wait.
-            q.gui_waiting = true;
-            lock.unlock();
-            current_backend->wait(remaining);
-            lock.lock();
-            q.gui_waiting = false;
+            native_wait(q, lock, remaining);
         } else if (remaining < 0) {
             q.posted.wait(lock, [&q] { return anything_waiting_locked(q); });
         } else {
@@ -379,13 +412,14 @@ int get_message(Message& out, WindowHandle window, std::uint32_t first, std::uin
         return -1;
     }
     for (;;) {
+        std::uint64_t seen = posts_so_far();
         if (peek_message(out, window, first, last, pm::remove))
             return out.code == msg::quit ? 0 : 1;
         if (window && !is_window(window)) {
             set_last_error(error::invalid_window_handle);
             return -1;
         }
-        wait_message();
+        wait_for_post(seen);
     }
 }
 
@@ -476,6 +510,7 @@ bool translate_message(const Message& message) {
         std::lock_guard<std::mutex> lock(q.mutex);
         if (m.window && !is_window(m.window)) return true;
         q.messages.push_front(m);  // the character comes next, before later input
+        ++q.posts;
     }
     q.posted.notify_all();
     return true;

@@ -159,6 +159,9 @@ public:
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        // Frames are presented to a plain window surface: an OpenGL one would load
+        // the display's GL stack for a single copy per frame.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             if (error != nullptr) *error = SDL_GetError();
             return false;
@@ -200,7 +203,8 @@ public:
         if (wake_pending_.exchange(true)) return;
         SDL_Event e{};
         e.type = wake_type_;
-        SDL_PushEvent(&e);
+        // Not queued (a full queue): the next post tries again.
+        if (SDL_PushEvent(&e) <= 0) wake_pending_ = false;
     }
 
     bool realise(detail::WindowRecord& r) override {
@@ -490,8 +494,9 @@ bool start_native_backend(std::string* error) {
 
 void stop_native_backend() {
     if (!backend_slot()) return;
-    backend_slot()->stop();
+    // Posts stop waking it before SDL's event queue goes.
     detail::set_native_backend(nullptr);
+    backend_slot()->stop();
     backend_slot().reset();
 }
 

@@ -8,16 +8,19 @@
 #include <new>
 #include <vector>
 
+#include "platform/raster_pixel.h"
+
 namespace vxp {
 
 namespace {
 
+// Header fields are little-endian and unaligned, as pixels are.
 std::uint32_t le16(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8);
+    return raster_detail::load_pixel(p, 2);
 }
 
 std::uint32_t le32(const std::uint8_t* p) {
-    return le16(p) | (le16(p + 2) << 16);
+    return raster_detail::load_pixel(p, 4);
 }
 
 bool fail(std::string* error, const std::string& text) {
@@ -132,7 +135,7 @@ std::unique_ptr<Raster> decode_picture(const std::uint8_t* bytes, std::size_t si
             std::uint32_t argb = le32(row + 4 * x);
             std::uint32_t v =
                 pack_colour(raster->format(), (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
-            for (int i = 0; i < bytes_each; ++i) out[x * bytes_each + i] = (v >> (8 * i)) & 0xFF;
+            raster_detail::store_pixel(out + x * bytes_each, bytes_each, v);
         }
     }
     SDL_UnlockSurface(rgb.get());

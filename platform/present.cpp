@@ -81,9 +81,6 @@ bool present(WindowHandle window, const Raster& frame) {
     }
     auto* native = static_cast<SDL_Window*>(native_window(window));
     if (!native) return false;
-    // A plain framebuffer: an OpenGL one would load the display's GL stack for a
-    // single copy per frame.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // SDL replaces the surface when the window changes size, so it is never kept.
     SDL_Surface* surface = SDL_GetWindowSurface(native);
     if (!surface) {

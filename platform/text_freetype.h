@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/raster.h"
+#include "platform/windows_1252.h"  // the byte mapping the faces use
 
 namespace vxp {
 
@@ -137,11 +138,5 @@ private:
     std::string style_;
     GenericFace generic_ = GenericFace::sans;
 };
-
-// The Unicode code point of a Windows-1252 byte (the five unassigned bytes map
-// to the control codes of the same value).
-char32_t windows_1252_to_unicode(unsigned char c);
-// The Windows-1252 byte of a code point, or -1 when it has none.
-int unicode_to_windows_1252(char32_t c);
 
 }  // namespace vxp

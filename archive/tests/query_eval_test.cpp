@@ -165,6 +165,22 @@ TEST_F(QueryEvalTest, PhrasesCountWithoutOverlap) {
     EXPECT_EQ(zVXSearchEngine::count_phrase(empty, w.ids(), 0, 2), 0u);
 }
 
+TEST_F(QueryEvalTest, PhrasesWithANonWordElementMatchNowhere) {
+    // Parsed phrases hold only words; any other element, first or later, leaves
+    // nothing that can match.
+    Words w({1, 2, 1, 2});
+    zDynamicArray inner(1, &a);
+    zDynamicArray null_first(2, nullptr, &b);
+    zDynamicArray null_second(2, &a, nullptr);
+    zDynamicArray array_first(2, &inner, &b);
+    zDynamicArray array_second(2, &a, &inner);
+    for (const zDynamicArray* phrase : {&null_first, &null_second, &array_first, &array_second}) {
+        EXPECT_EQ(zVXSearchEngine::count_phrase(*phrase, w.ids(), 0, w.size()), 0u);
+        EXPECT_EQ(zVXSearchEngine::count_hits(phrase, w.ids(), 0, w.size(), 0, w.size(), 10), 0u);
+        EXPECT_FALSE(eval(phrase, w, 0, w.size(), 0, w.size()));
+    }
+}
+
 TEST_F(QueryEvalTest, HitCounts) {
     Words w({1, 9, 1, 2, 1});
     zDynamicArray ab(2, &a, &b);

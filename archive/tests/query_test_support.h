@@ -6,11 +6,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -20,6 +17,7 @@
 #include "archive/search_engine.h"
 #include "file_system_scope.h"
 #include "foundation/exceptions.h"
+#include "index_files.h"
 
 namespace query_test {
 
@@ -61,19 +59,11 @@ public:
     // Writes both files and loads an engine from the folder.
     std::unique_ptr<zVXSearchEngine> load() {
         write();
-        std::string directory = dir_.string() + "/";
         try {
-            return std::make_unique<zVXSearchEngine>(zString(directory.c_str()), nullptr);
+            return std::make_unique<zVXSearchEngine>(zString(dir_.dir().c_str()), nullptr);
         } catch (const zSimpleEx& e) {
             ADD_FAILURE() << "the index does not load: " << e.get_message().c_str();
             throw;
-        }
-    }
-
-    ~IndexBuilder() {
-        if (!dir_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(dir_, ignored);
         }
     }
 
@@ -83,57 +73,32 @@ private:
             if (i == id) return true;
         return false;
     }
-    static void put(std::string& out, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-    }
-    void put_words(std::string& out, const std::vector<std::string>& words) {
-        put(out, static_cast<std::uint32_t>(words.size()));
-        for (const std::string& w : words) put(out, static_cast<std::uint32_t>(word(w)));
+    void add_ids(std::vector<std::uint32_t>& out, const std::vector<std::string>& words) {
+        for (const std::string& w : words) out.push_back(static_cast<std::uint32_t>(word(w)));
     }
 
     void write() {
-        std::string issues;
-        put(issues, static_cast<std::uint32_t>(issues_.size()));
+        // Words not given an id take theirs here, in order of first use.
+        std::vector<index_files::Issue> issues;
         for (const TestIssue& made : issues_) {
-            put(issues, made.number);
-            std::vector<std::string> all;
-            std::vector<std::uint32_t> starts;
+            index_files::Issue issue;
+            issue.number = made.number;
             for (const std::string& page : made.pages) {
-                starts.push_back(static_cast<std::uint32_t>(all.size()));
-                for (const std::string& w : split_words(page)) all.push_back(w);
+                issue.page_starts.push_back(static_cast<std::uint32_t>(issue.words.size()));
+                add_ids(issue.words, split_words(page));
             }
-            put_words(issues, all);
-            put(issues, static_cast<std::uint32_t>(starts.size()));
-            for (std::uint32_t s : starts) put(issues, s);
-            put(issues, static_cast<std::uint32_t>(made.articles.size()));
             for (const TestArticle& a : made.articles) {
-                put(issues, static_cast<std::uint32_t>(a.title.size()));
-                issues += a.title;
-                put_words(issues, split_words(a.title));
-                put(issues, a.first_word);
-                put(issues, a.first_page);
+                index_files::Article article{a.title, {}, a.first_word, a.first_page};
+                add_ids(article.title_words, split_words(a.title));
+                issue.articles.push_back(article);
             }
+            issues.push_back(issue);
         }
         // The table is kept in ascending byte order of the words.
-        std::string records;
-        for (const auto& [w, id] : ids_) {
-            put(records, static_cast<std::uint32_t>(id));
-            records += static_cast<char>(w.size());
-            records += w;
-        }
-        std::string symbols;
-        put(symbols, static_cast<std::uint32_t>(12 + records.size()));
-        put(symbols, 163);
-        put(symbols, static_cast<std::uint32_t>(ids_.size()));
-        symbols += records;
-
-        std::string pattern = (std::filesystem::temp_directory_path() / "vxquery-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        dir_ = buffer.data();
-        std::ofstream(dir_ / "VXSearch.symbols", std::ios::binary) << symbols;
-        std::ofstream(dir_ / "VXSearch.issues", std::ios::binary) << issues;
+        std::vector<std::pair<std::string, std::int32_t>> symbols(ids_.begin(), ids_.end());
+        index_files::write_file(dir_.path() / "VXSearch.symbols",
+                                index_files::symbols_file(symbols));
+        index_files::write_file(dir_.path() / "VXSearch.issues", index_files::issues_file(issues));
     }
 
     // Files need the window system and the file system; engines made here must
@@ -142,7 +107,7 @@ private:
     std::map<std::string, std::int32_t> ids_;
     std::int32_t next_ = 1;
     std::vector<TestIssue> issues_;
-    std::filesystem::path dir_;
+    index_files::TempDir dir_;
 };
 
 // The text form of a list of tokens, "|" between them.

@@ -524,6 +524,12 @@ zObjectBase* count_after(const zDataBlock&, bool* converted, zDataBlockFunc*) {
     return nullptr;
 }
 
+// Declines 779 but still hands back an object, which the caller must never see.
+zObjectBase* decline_with_leftover(const zDataBlock& block, bool* converted, zDataBlockFunc*) {
+    *converted = false;
+    return block.get_block_class_id() == 779 ? new zDataBlock(block) : nullptr;
+}
+
 TEST(DataBlockToObject, ConvertersAskedInOrder) {
     add_block_converter(new zDataBlockFunc());  // no function: declines
     add_block_converter(new zDataBlockFunc(&decline));
@@ -532,6 +538,7 @@ TEST(DataBlockToObject, ConvertersAskedInOrder) {
     add_block_converter(accepting);
     add_block_converter(new zDataBlockFunc(&count_after));
     add_block_converter(nullptr);  // ignored
+    add_block_converter(new zDataBlockFunc(&decline_with_leftover));
 
     declines = asked_after = 0;
     bool converted = false;
@@ -550,6 +557,11 @@ TEST(DataBlockToObject, ConvertersAskedInOrder) {
     EXPECT_FALSE(converted);
     EXPECT_EQ(declines, 2);
     EXPECT_EQ(asked_after, 1);
+
+    // The last converter declines: null, not its leftover.
+    converted = true;
+    EXPECT_EQ(zDataBlock(779, 0, nullptr).to_object_new(&converted), nullptr);
+    EXPECT_FALSE(converted);
 
     // Without a flag to report into, the converters still decide.
     made.reset(block.to_object_new(nullptr));

@@ -391,6 +391,20 @@ TEST(Sorted, CapacityGrowsByEight) {
     EXPECT_EQ(copy.length(), 0u);
 }
 
+// A room the capacity rule cannot express must be refused, not wrap to a small
+// array the kept elements are copied into.
+TEST(Sorted, ReserveBeyondTheCapacityRuleThrows) {
+    Pool pool;
+    zSorted s;
+    for (int i = 0; i < 3; ++i) s.add(pool.make<zInteger>(i));
+    for (zUInt32 n : {z_npos, z_npos - 7}) {
+        EXPECT_EQ(message_of([&] { s.reserve(n); }), "zSorted - alloc_array could not allocate")
+            << n;
+        EXPECT_EQ(s.length(), 3u);
+        EXPECT_EQ(s.capacity(), 8u);
+    }
+}
+
 TEST(Sorted, NewInstanceAndClassIdentity) {
     Pool pool;
     zCompare down(&descending, nullptr);

@@ -1,11 +1,12 @@
 #include "platform/file_system.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+
+#include "temp_directory.h"
 
 namespace fs = vxp::fs;
 
@@ -13,19 +14,11 @@ namespace {
 
 class PlatformFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vx-platform-files-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        fs::inject_failure(fs::FailPoint::none);
-        std::string command = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
+    void TearDown() override { fs::inject_failure(fs::FailPoint::none); }
+    std::string path(const std::string& name) const { return dir_.file(name); }
 
-    std::string dir_;
+    vxp_test::TempDirectory dir_{"vx-platform-files"};
 };
 
 TEST_F(PlatformFiles, ReadPastTheEndFailsWithEio) {
@@ -72,7 +65,7 @@ TEST_F(PlatformFiles, InjectedFailuresLeaveTheOldFileAndNoTemporary) {
         ASSERT_TRUE(fs::read_file(path("f"), contents));
         EXPECT_EQ(contents, "old contents");
         std::vector<fs::DirectoryEntry> entries;
-        ASSERT_TRUE(fs::list_directory(dir_, entries));
+        ASSERT_TRUE(fs::list_directory(dir_.path(), entries));
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].name, "f");
     }
@@ -85,7 +78,7 @@ TEST_F(PlatformFiles, ListingIsSortedAndSkipsDotEntries) {
     EXPECT_FALSE(fs::make_directory(path("c")));
     EXPECT_EQ(errno, EEXIST);
     std::vector<fs::DirectoryEntry> entries;
-    ASSERT_TRUE(fs::list_directory(dir_, entries));
+    ASSERT_TRUE(fs::list_directory(dir_.path(), entries));
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].name, "a");
     EXPECT_EQ(entries[1].name, "b");

@@ -149,6 +149,8 @@ TEST(Windows1252, ConvertsBothWaysAndDropsWhatItLacks) {
               "\x93q\x94");
     EXPECT_EQ(utf8_to_windows1252("\xC5\xB8\xC2\xA0"), "\x9F\xA0");
     EXPECT_EQ(utf8_to_windows1252("a\x80\xC3"), "a");  // stray and cut-off bytes
+    // Overlong and surrogate forms are no characters; nor are the unused codes.
+    EXPECT_EQ(utf8_to_windows1252("\xC0\xA1\xED\xA0\x80\xC2\x81z"), "z");
     EXPECT_EQ(windows1252_to_utf8("\x80\xE9"), "\xE2\x82\xAC\xC3\xA9");
     EXPECT_EQ(windows1252_to_utf8("\x81x"), "x");  // unused code
 }

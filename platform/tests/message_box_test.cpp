@@ -13,8 +13,8 @@ TEST(HeadlessMessageBoxes, RecordsBoxesAndAnswersFromScript) {
     EXPECT_EQ(vxp::show_message_box(warn), vxp::BoxChoice::retry);
     // Script used up: the unattended answers.
     EXPECT_EQ(vxp::show_message_box(warn), vxp::BoxChoice::ignore);
-    EXPECT_EQ(vxp::show_message_box({"Information", "x", vxp::BoxIcon::information,
-                                     vxp::BoxButtons::ok, false}),
+    EXPECT_EQ(vxp::show_message_box(
+                  {"Information", "x", vxp::BoxIcon::information, vxp::BoxButtons::ok, false}),
               vxp::BoxChoice::ok);
     ASSERT_EQ(boxes.shown().size(), 3u);
     EXPECT_EQ(boxes.shown()[0].caption, "Warning");

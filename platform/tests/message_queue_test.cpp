@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/window_internal.h"
 #include "test_windows.h"
 
 namespace {
@@ -131,6 +133,44 @@ TEST_F(MessageQueue, APostFromAnotherThreadWakesABlockedGetMessage) {
     poster.join();
 }
 
+std::int64_t thread_cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Messages the filter leaves waiting do not end the wait: get_message sleeps
+// until one it takes arrives instead of spinning over them.
+TEST_F(MessageQueue, AFilteredGetMessageSleepsPastMessagesItLeaves) {
+    struct Case {
+        bool by_window;
+        std::uint32_t first, last;
+    };
+    const Case cases[] = {{true, 0, 0}, {false, msg::user + 1, msg::user + 1}};
+    for (const Case& c : cases) {
+        WindowHandle a = make();
+        WindowHandle b = make();
+        show_window(a, sw::show_na);
+        drain();
+        post_message(a, msg::user);          // left waiting by either filter
+        invalidate_rect(a, nullptr, false);  // and so is a's paint
+        std::thread poster([b] {
+            sleep_ms(150);
+            post_message(b, msg::user + 1);
+        });
+        Message m;
+        std::int64_t cpu = thread_cpu_ms();
+        EXPECT_EQ(get_message(m, c.by_window ? b : null_window, c.first, c.last), 1);
+        cpu = thread_cpu_ms() - cpu;
+        poster.join();
+        EXPECT_EQ(m.window, b);
+        EXPECT_EQ(m.code, msg::user + 1);
+        EXPECT_LT(cpu, 60) << "by window " << c.by_window;
+        EXPECT_EQ(queued_message_count(), 1u);
+        drain();
+    }
+}
+
 TEST_F(MessageQueue, AQuitFromAnotherThreadWakesABlockedGetMessage) {
     make();
     drain();
@@ -187,6 +227,52 @@ TEST_F(MessageQueue, ManyThreadsPostingLoseNothing) {
     }
     for (auto& p : posters) p.join();
     EXPECT_EQ(seen().size(), static_cast<std::size_t>(threads * each));
+}
+
+// A native back end whose wait ends once a wake-up has begun, and whose wake-up
+// takes its time, noting whether it was still installed when it ended.
+class SlowWakeBackend : public detail::NativeBackend {
+public:
+    std::atomic<bool> installed{false};
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> wake_began{false};
+    std::atomic<bool> installed_at_wake_end{false};
+
+    void pump() override {}
+    void wait(int) override {
+        waiting = true;
+        while (!wake_began) std::this_thread::yield();
+    }
+    void wake() override {
+        wake_began = true;
+        sleep_ms(50);
+        installed_at_wake_end = installed.load();
+    }
+    bool realise(detail::WindowRecord&) override { return false; }
+    void destroy(detail::WindowRecord&) override {}
+    void sync(detail::WindowRecord&) override {}
+    void raise(detail::WindowRecord&) override {}
+    Rect screen() override { return Rect{0, 0, 1024, 768}; }
+};
+
+// The back end goes (stop_native_backend frees it) only once no poster is
+// inside its wake-up any more.
+TEST_F(MessageQueue, ABackendIsNotTakenAwayDuringAWakeUp) {
+    make();
+    drain();
+    SlowWakeBackend backend;
+    backend.installed = true;
+    detail::set_native_backend(&backend);
+    std::thread poster([&backend] {
+        while (!backend.waiting) std::this_thread::yield();
+        post_message(null_window, msg::user);
+    });
+    EXPECT_TRUE(wait_message());
+    detail::set_native_backend(nullptr);
+    backend.installed = false;
+    poster.join();
+    EXPECT_TRUE(backend.wake_began.load());
+    EXPECT_TRUE(backend.installed_at_wake_end.load());
 }
 
 TEST_F(MessageQueue, AfterDestroyTheHandleReachesNothing) {

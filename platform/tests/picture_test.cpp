@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
-#include <unistd.h>
-
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "platform/file_system.h"
+#include "temp_directory.h"
 
 namespace {
 
@@ -210,19 +209,10 @@ Bytes make_pcx(int width, int height, int planes, const Indexes& index) {
 
 class PictureTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char templ[] = "/tmp/picture_test_XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir_ = templ;
-    }
-    void TearDown() override {
-        for (const std::string& f : files_) unlink(f.c_str());
-        rmdir(dir_.c_str());
-    }
+    void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
     std::string write(const std::string& name, const Bytes& bytes) {
-        std::string path = dir_ + "/" + name;
+        std::string path = dir_.file(name);
         EXPECT_TRUE(fs::replace_file(path, bytes.data(), bytes.size()));
-        files_.push_back(path);
         return path;
     }
 
@@ -250,8 +240,7 @@ protected:
         }
     }
 
-    std::string dir_;
-    std::vector<std::string> files_;
+    vxp_test::TempDirectory dir_{"vx-picture"};
 };
 
 const Indexes diagonal16 = [](int x, int y) { return (x + 2 * y) % 16; };
@@ -343,7 +332,7 @@ TEST_F(PictureTest, FromAFileAndFromAByteRangeOfOne) {
     fs::close_file(file);
 
     error.clear();
-    EXPECT_FALSE(load_picture_file(dir_ + "/missing.bmp", PictureType::bmp, 32,
+    EXPECT_FALSE(load_picture_file(dir_.file("missing.bmp"), PictureType::bmp, 32,
                                    display_pixel_format(), &error));
     EXPECT_FALSE(error.empty());
 }

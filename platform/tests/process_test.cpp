@@ -1,7 +1,6 @@
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,8 @@
 #include <fstream>
 #include <string>
 #include <thread>
+
+#include "temp_directory.h"
 
 namespace {
 
@@ -32,10 +33,9 @@ TEST(PlatformProcess, MissingProgramAnswersEnoent) {
 }
 
 TEST(PlatformProcess, ArgumentsReachTheProgramUnparsed) {
-    char pattern[] = "/tmp/vx-process-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    std::string dir = pattern;
-    std::string out = dir + "/out";
+    vxp_test::TempDirectory dir("vx-process");
+    ASSERT_FALSE(dir.path().empty());
+    std::string out = dir.file("out");
     // /bin/sh stands in for a started program that writes its first argument to a
     // file: the ';' must arrive inside that one word, not start a second command.
     ASSERT_EQ(vxp::start_program(
@@ -48,8 +48,6 @@ TEST(PlatformProcess, ArgumentsReachTheProgramUnparsed) {
         std::getline(in, text);
     }
     EXPECT_EQ(text, "a; echo injected");
-    std::string command = "rm -rf '" + dir + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
 }  // namespace

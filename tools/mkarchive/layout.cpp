@@ -40,8 +40,17 @@ std::string issue_line(uint32_t number) {
     return buf;
 }
 
-double width_pt(const std::string& s, double size) {
-    return text_width(s) * size / 1000.0;
+// The pieces between single spaces, in order (a doubled space gives an empty piece).
+std::vector<std::string> split_words(const std::string& text) {
+    std::vector<std::string> words;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        words.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
 }
 
 Graphic rect(GraphicKind kind, int x0, int y0, int x1, int y1, int width = 3) {
@@ -229,7 +238,7 @@ int DocumentComposer::flow(const std::vector<double>& column_x, double column_wi
                            std::vector<std::vector<Interval>>& free, double size, int budget,
                            bool line_strings, PageContent& out) {
     const double lead = size * 1.22;
-    const double space = width_pt(" ", size);
+    const double space = text_width_pt(" ", size);
     int used = 0;
     for (size_t c = 0; c < column_x.size(); ++c) {
         const double left = column_x[c], right = column_x[c] + column_width;
@@ -245,7 +254,7 @@ int DocumentComposer::flow(const std::vector<double>& column_x, double column_wi
                 if (w->paragraph_start) x += kIndent;
                 while (peek_word(w)) {
                     if (!line.empty() && w->paragraph_start) break;
-                    double ww = width_pt(w->text, size);
+                    double ww = text_width_pt(w->text, size);
                     if (!line.empty() && x + ww > right) break;
                     Word taken;
                     next_word(taken);
@@ -265,14 +274,14 @@ void DocumentComposer::caption(double x, double top, double width, bool line_str
     const double size = 8, lead = 9.6;
     std::vector<std::string> words = {"Figure", std::to_string(++figure_count_) + "."};
     for (std::string& w : extras_.caption_words(extras_.rng().range(4, 12))) words.push_back(w);
-    const double space = width_pt(" ", size);
+    const double space = text_width_pt(" ", size);
     double y = top - size;
     size_t i = 0;
     for (int lines = 0; lines < 3 && i < words.size(); ++lines, y -= lead) {
         std::vector<Placed> line;
         double cx = x;
         while (i < words.size()) {
-            double ww = width_pt(words[i], size);
+            double ww = text_width_pt(words[i], size);
             if (!line.empty() && cx + ww > x + width) break;
             line.push_back({words[i], cx});
             cx += ww + space;
@@ -337,7 +346,7 @@ void DocumentComposer::compose_cover(const PagePlan& page, Rng& rng, PageContent
         TextRun r = heading;
         r.text = w;
         out.runs.push_back(r);
-        heading.x += width_pt(w + " ", 16);
+        heading.x += text_width_pt(w + " ", 16);
     }
     const double list_top = 570, list_bottom = 80, lead = 14;
     const double col_width = 246;
@@ -353,23 +362,18 @@ void DocumentComposer::compose_cover(const PagePlan& page, Rng& rng, PageContent
         const ArticlePlan& art = doc_.articles[a];
         std::string num = std::to_string(art.first_page);
         double size = 11;
-        double num_w = width_pt(num, size);
-        double title_w = width_pt(art.title, size);
+        double num_w = text_width_pt(num, size);
+        double title_w = text_width_pt(art.title, size);
         double room = col_width - num_w - 18;
         if (title_w > room) {
             size = std::max(6.0, size * room / title_w);
-            num_w = width_pt(num, size);
+            num_w = text_width_pt(num, size);
         }
         std::vector<Placed> words;
         double x = col_x[column];
-        size_t start = 0;
-        while (start < art.title.size()) {
-            size_t end = art.title.find(' ', start);
-            if (end == std::string::npos) end = art.title.size();
-            std::string w = art.title.substr(start, end - start);
+        for (const std::string& w : split_words(art.title)) {
             words.push_back({w, x});
-            x += width_pt(w + " ", size);
-            start = end + 1;
+            x += text_width_pt(w + " ", size);
         }
         words.push_back({num, col_x[column] + col_width - num_w});
         emit_line(words, y, size, false, out);
@@ -411,19 +415,14 @@ void DocumentComposer::compose_text_page(const PagePlan& page, Rng& rng, PageCon
     if (page.kind == PageKind::article_start) {
         const ArticlePlan& art = doc_.articles[static_cast<size_t>(page.article)];
         double ts = 24;
-        double tw = width_pt(art.title, ts);
+        double tw = text_width_pt(art.title, ts);
         if (tw > kRight - kLeft) ts = std::max(12.0, ts * (kRight - kLeft) / tw);
         double baseline = kTop - ts * 0.8;
         std::vector<Placed> words;
         double x = kLeft;
-        size_t start = 0;
-        while (start < art.title.size()) {
-            size_t end = art.title.find(' ', start);
-            if (end == std::string::npos) end = art.title.size();
-            std::string w = art.title.substr(start, end - start);
+        for (const std::string& w : split_words(art.title)) {
             words.push_back({w, x});
-            x += width_pt(w + " ", ts);
-            start = end + 1;
+            x += text_width_pt(w + " ", ts);
         }
         emit_line(words, baseline, ts, page.line_strings, out);
         double by_y = baseline - 20;
@@ -431,14 +430,9 @@ void DocumentComposer::compose_text_page(const PagePlan& page, Rng& rng, PageCon
         if (!art.byline.empty()) {
             std::vector<Placed> by;
             double bx = kLeft;
-            size_t s = 0;
-            while (s < art.byline.size()) {
-                size_t e = art.byline.find(' ', s);
-                if (e == std::string::npos) e = art.byline.size();
-                std::string w = art.byline.substr(s, e - s);
+            for (const std::string& w : split_words(art.byline)) {
                 by.push_back({w, bx});
-                bx += width_pt(w + " ", 10);
-                s = e + 1;
+                bx += text_width_pt(w + " ", 10);
             }
             emit_line(by, by_y, 10, page.line_strings, out);
         }
@@ -566,7 +560,7 @@ void DocumentComposer::bitmap_words(const std::string& line, int x, int y, int s
             run.y = baseline;
             run.size = size;
             run.invisible = true;
-            double natural = width_pt(run.text, size);
+            double natural = text_width_pt(run.text, size);
             double target = pt_of_px(static_cast<double>((end - start) * 6 - 1) * scale);
             run.hscale = natural > 0 ? target / natural : 1;
             out.runs.push_back(std::move(run));
@@ -634,16 +628,8 @@ void DocumentComposer::compose_advertisement(const PagePlan& page, Rng& rng, Pag
 
     // Fine print: one string of well over a hundred words, printed small in several lines.
     std::string fine = extras_.fine_print(rng.range(130, 170));
-    std::vector<std::string> fine_words;
-    size_t s = 0;
-    while (s < fine.size()) {
-        size_t e = fine.find(' ', s);
-        if (e == std::string::npos) e = fine.size();
-        fine_words.push_back(fine.substr(s, e - s));
-        s = e + 1;
-    }
     std::vector<std::string> fine_lines =
-        wrap(fine_words, static_cast<size_t>((inner_right - inner_left) / 6));
+        wrap(split_words(fine), static_cast<size_t>((inner_right - inner_left) / 6));
     int fy = 3080 - static_cast<int>(fine_lines.size()) * 10;
     TextRun run;
     run.text = fine;

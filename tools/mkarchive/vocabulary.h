@@ -37,8 +37,6 @@ public:
     const std::string& common_word(Rng& rng) const;
     // A word of rank at least min_rank (rarer words, for titles and planted phrases).
     const std::string& word_of_rank_at_least(Rng& rng, uint32_t min_rank) const;
-    uint32_t ranked_count() const { return static_cast<uint32_t>(ranked_.size()); }
-    const std::string& ranked(uint32_t rank) const { return ranked_[rank]; }
 
     const std::vector<std::string>& proper_names() const { return proper_; }
     const std::vector<std::string>& accented_words() const { return accented_; }

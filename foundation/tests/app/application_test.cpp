@@ -94,13 +94,13 @@ TEST_F(ApplicationTest, EntryBuildsTheGlobalsInOrderAndRunsTheApplication) {
             vxp::WindowClassInfo info;
             EXPECT_TRUE(vxp::get_window_class_info(default_class->get_name().c_str(), info));
             EXPECT_EQ(info.style, 0u);
+            // A window without a class of its own gets the default one.
+            app_test::ProbeWindow window(nullptr);
+            EXPECT_EQ(window.get_window_class_name(), default_class->get_name());
         }
         // The table of control classes lives for the run.
         EXPECT_NE(control_window_class(z_vanilla_class), nullptr);
         EXPECT_EQ(application_instance(), &instance);
-        // A window without a class of its own gets the default one.
-        app_test::ProbeWindow window(nullptr);
-        EXPECT_EQ(window.get_window_class_name(), default_class->get_name());
         return 7;
     });
     EXPECT_TRUE(ran);

@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app_test_support.h"
@@ -103,6 +104,29 @@ TEST_F(WindowProcTest, AnObjectOfAnotherWindowCountsAsNone) {
     EXPECT_EQ(window.count(probe_code), 0u);
     vxp::set_window_user_data(bare, nullptr);
     vxp::destroy_window(bare);
+}
+
+// A pre-filter that ends the target window's object and lets the message pass.
+ProbeWindow* window_to_end = nullptr;
+bool ending_filter(std::uint32_t, vxp::WParam, vxp::LParam) {
+    // Cleared first: ending the window sends messages through here again.
+    delete std::exchange(window_to_end, nullptr);
+    return false;
+}
+
+TEST_F(WindowProcTest, AnObjectEndedByThePreFilterIsNotReached) {
+    hook_log = &log;
+    set_mouse_router(&test_router);
+    set_keyboard_pre_filter(&ending_filter);
+    window_to_end = new ProbeWindow(window_class());
+    vxp::WindowHandle handle = window_to_end->get_window();
+    // Under the sanitizer a look-up made before the filter reads the freed object.
+    wnd_proc(handle, probe_code, 0, 0);
+    EXPECT_EQ(window_to_end, nullptr);
+    // The messages of the ending come first; the probe itself finds no object.
+    ASSERT_FALSE(log.routed.empty());
+    EXPECT_EQ(log.routed.back(), probe_code);
+    EXPECT_EQ(log.routed_objects.back(), nullptr);
 }
 
 TEST_F(WindowProcTest, NotifyGoesToTheNotifyingControl) {
