@@ -33,9 +33,7 @@ bool record_payload(const zDataBlock& block, int id, zByteReader& out) {
     if (block.get_buffer() == nullptr || block.get_buffer_size() < zDataBlock::header_size)
         throw zDataBlockEx(3);
     if (block.get_block_class_id() != id) return false;
-    zUInt32 size = block.get_size();
-    if (size < zDataBlock::header_size || size > block.get_buffer_size()) throw zDataBlockEx(3);
-    out = zByteReader(block.get_payload(), size - zDataBlock::header_size);
+    out = block.payload_reader();
     return true;
 }
 

@@ -172,6 +172,13 @@ zUInt32 zDataBlock::checked_size() const {
 
 // ---- header fields
 
+zByteReader zDataBlock::payload_reader() const {
+    if (buffer_ == nullptr || buffer_size_ < header_size) throw zDataBlockEx(3);
+    zUInt32 size = get_size();
+    if (size < header_size || size > buffer_size_) throw zDataBlockEx(3);
+    return zByteReader(buffer_ + header_size, size - header_size);
+}
+
 zUInt32 zDataBlock::get_size() const {
     return zByteReader::load_u32(buffer_);
 }

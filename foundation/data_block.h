@@ -5,6 +5,7 @@
 
 #include "foundation/object.h"
 
+class zByteReader;
 class zDataBlockFunc;
 
 class zDataBlock : public zObjectBase {
@@ -62,6 +63,9 @@ public:
     unsigned char* get_buffer() { return buffer_; }
     zUInt32 get_buffer_size() const { return buffer_size_; }
     bool is_borrowed() const { return borrowed_; }
+    // The payload as a checked cursor for block readers; a size word below the
+    // header or beyond the buffer is damage (zDataBlockEx 3).
+    zByteReader payload_reader() const;
     // The one-integer block's value.
     int get_integer() const;
 

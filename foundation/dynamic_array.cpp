@@ -58,14 +58,12 @@ zDynamicArray::zDynamicArray(const zDataBlock& block) {
                                 class_id, block.get_block_class_id()),
                         3);
     }
-    zUInt32 size = block.get_size();
-    if (size < zDataBlock::header_size || size > block.get_buffer_size()) throw zDataBlockEx(3);
+    zByteReader reader = block.payload_reader();
     items_ = alloc_array(granularity);
     capacity_ = granularity;
     // The array never owns its elements, but these were made here: a damaged
     // block later on must not leak the ones already read.
     try {
-        zByteReader reader(block.get_payload(), size - zDataBlock::header_size);
         while (!reader.at_end()) {
             zBlockSpan span = take_nested_block(reader);
             zDataBlock inner(span.start, true, span.size, true);

@@ -24,9 +24,7 @@ zByteReader class_payload(const zDataBlock& block, int id, const char* class_nam
     if (block.get_buffer_size() < zDataBlock::header_size) throw zDataBlockEx(3);
     if (block.get_block_class_id() != id)
         throw zSimpleEx(zString(class_name) + zString(" - invalid zDataBlock conversion"), 3);
-    zUInt32 size = block.get_size();
-    if (size < zDataBlock::header_size || size > block.get_buffer_size()) throw zDataBlockEx(3);
-    return zByteReader(block.get_payload(), size - zDataBlock::header_size);
+    return block.payload_reader();
 }
 
 // A nested block holding exactly one 32-bit word.

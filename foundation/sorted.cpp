@@ -38,17 +38,6 @@ zObjectBase* read_dictionary(const zDataBlock& block) {
     return true;
 }();
 
-// The payload of a block as a checked cursor; a size word that disagrees with
-// the buffer is damage.
-zByteReader payload_of(const zDataBlock& block) {
-    const unsigned char* buffer = block.get_buffer();
-    zUInt32 size = block.get_size();
-    if (buffer == nullptr || size < zDataBlock::header_size || size > block.get_buffer_size()) {
-        throw zDataBlockEx(3);
-    }
-    return zByteReader(buffer + zDataBlock::header_size, size - zDataBlock::header_size);
-}
-
 // A new object from a nested block, read in place.
 zObjectBase* object_of(const zBlockSpan& span) {
     zDataBlock view(span.start, true, span.size, true);
@@ -116,7 +105,7 @@ void zSorted::read_elements(const zDataBlock& block) {
                          class_id, id);
     }
     zBlockDepthGuard depth;
-    zByteReader reader = payload_of(block);
+    zByteReader reader = block.payload_reader();
     try {
         while (!reader.at_end()) {
             std::unique_ptr<zObjectBase> element(object_of(take_nested_block(reader)));
@@ -515,7 +504,7 @@ void zDictionary::read_pairs(const zDataBlock& block) {
             class_id, id);
     }
     zBlockDepthGuard depth;
-    zByteReader reader = payload_of(block);
+    zByteReader reader = block.payload_reader();
     try {
         while (!reader.at_end()) {
             zBlockSpan key_span = take_nested_block(reader);

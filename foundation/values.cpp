@@ -38,11 +38,9 @@ zByteReader payload_reader(const zDataBlock& block, int id, const char* class_na
     if (block.get_block_class_id() != id) {
         throw zSimpleEx(zString(class_name) + zString(" - invalid zDataBlock conversion"), 3);
     }
-    if (block.get_size() != payload_size + zDataBlock::header_size ||
-        block.get_size() > block.get_buffer_size()) {
-        throw zDataBlockEx(3);
-    }
-    return zByteReader(block.get_payload(), payload_size);
+    zByteReader reader = block.payload_reader();
+    if (reader.size() != payload_size) throw zDataBlockEx(3);
+    return reader;
 }
 
 zDataBlock block_of_u32(int id, std::uint32_t value) {

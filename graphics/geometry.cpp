@@ -56,11 +56,8 @@ zRectangle::zRectangle(const zDataBlock& block) {
                     class_id, id),
             3);
     }
-    if (block.get_size() != zDataBlock::header_size + rectangle_payload_size ||
-        block.get_size() > block.get_buffer_size()) {
-        throw zDataBlockEx(3);
-    }
-    zByteReader reader(block.get_payload(), rectangle_payload_size);
+    zByteReader reader = block.payload_reader();
+    if (reader.size() != rectangle_payload_size) throw zDataBlockEx(3);
     left_ = reader.i32();
     top_ = reader.i32();
     right_ = reader.i32();
