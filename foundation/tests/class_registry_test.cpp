@@ -8,19 +8,11 @@
 #include "foundation/exceptions.h"
 #include "foundation/function.h"
 #include "foundation/string.h"
+#include "foundation/tests/test_support.h"
 
 namespace {
 
-template <class F>
-void expect_simple_ex(F&& action, const char* text, int severity) {
-    try {
-        action();
-        ADD_FAILURE() << "nothing thrown, expected: " << text;
-    } catch (const zSimpleEx& failure) {
-        EXPECT_STREQ(failure.get_message().c_str(), text);
-        EXPECT_EQ(failure.get_severity(), severity);
-    }
-}
+using vx_test::expect_simple_ex;
 
 const char* const not_in_hierarchy =
     "zClassHierarchy - is_kind_of_class id(s) not in class hierarchy";

@@ -13,8 +13,11 @@
 #include "foundation/dynamic_array.h"
 #include "foundation/exceptions.h"
 #include "foundation/string.h"
+#include "foundation/tests/test_support.h"
 
 namespace {
+
+using vx_test::message_of;
 
 // A value element: equal and ordered by its number.
 class zTestValue : public zObjectBase {
@@ -134,15 +137,6 @@ struct ValueTest : zFuncArg {
         argument(1) = accept_word;
     }
 };
-
-std::string message_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const zSimpleEx& failure) {
-        return failure.get_message().c_str();
-    }
-    return "<no zSimpleEx>";
-}
 
 int severity_of(const std::function<void()>& action) {
     try {

@@ -11,19 +11,13 @@
 #include "foundation/data_block.h"
 #include "foundation/exceptions.h"
 #include "foundation/string.h"
+#include "foundation/tests/test_support.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using vx_test::message_of;
 
-std::string message_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const zSimpleEx& failure) {
-        return failure.get_message().c_str();
-    }
-    return "<no zSimpleEx>";
-}
+using Bytes = std::vector<unsigned char>;
 
 void put_u32(Bytes& bytes, zUInt32 value) {
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));

@@ -11,8 +11,11 @@
 #include "foundation/data_block.h"
 #include "foundation/exceptions.h"
 #include "foundation/string.h"
+#include "foundation/tests/test_support.h"
 
 namespace {
+
+using vx_test::expect_simple_ex;
 
 // A class that keeps every default except the ones each class must provide.
 template <int Id>
@@ -35,17 +38,6 @@ class Unfinished : public zObjectBase {
 public:
     int get_class_id() const override { return 901; }
 };
-
-template <class F>
-void expect_simple_ex(F&& action, const char* text, int severity) {
-    try {
-        action();
-        ADD_FAILURE() << "nothing thrown, expected: " << text;
-    } catch (const zSimpleEx& failure) {
-        EXPECT_STREQ(failure.get_message().c_str(), text);
-        EXPECT_EQ(failure.get_severity(), severity);
-    }
-}
 
 struct Objects {
     Probe<900> pair[2];    // pair[0] lies at the lower address

@@ -13,9 +13,12 @@
 #include "foundation/data_block.h"
 #include "foundation/exceptions.h"
 #include "foundation/function.h"
+#include "foundation/tests/test_support.h"
 #include "foundation/values.h"
 
 namespace {
+
+using vx_test::message_of;
 
 using Bytes = std::vector<unsigned char>;
 
@@ -76,15 +79,6 @@ struct Pool {
         return static_cast<T*>(owned.back().get());
     }
 };
-
-std::string message_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const zSimpleEx& e) {
-        return e.get_message().c_str();
-    }
-    return "";
-}
 
 Bytes bytes_of(const zDataBlock& block) {
     return Bytes(block.get_buffer(), block.get_buffer() + block.get_size());

@@ -9,26 +9,13 @@
 #include "foundation/dynamic_array.h"
 #include "foundation/exceptions.h"
 #include "foundation/string.h"
+#include "foundation/tests/test_support.h"
 
 namespace {
 
-std::string bytes_of(const zString& s) {
-    return std::string(s.c_str(), s.length());
-}
-
-zString from_std(const std::string& s) {
-    return zString(s.data(), static_cast<zUInt32>(s.size()));
-}
-
-template <class F>
-int string_error(F f) {
-    try {
-        f();
-    } catch (const zStringEx& e) {
-        return e.get_code();
-    }
-    return -1;
-}
+using vx_test::bytes_of;
+using vx_test::from_std;
+using vx_test::string_error;
 
 char fold(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;

@@ -13,27 +13,13 @@
 #include "foundation/data_block.h"
 #include "foundation/dynamic_array.h"
 #include "foundation/exceptions.h"
+#include "foundation/tests/test_support.h"
 
 namespace {
 
-std::string bytes_of(const zString& s) {
-    return std::string(s.c_str(), s.length());
-}
-
-zString from_std(const std::string& s) {
-    return zString(s.data(), static_cast<zUInt32>(s.size()));
-}
-
-// Runs f and returns the zStringEx code it threw, or -1 when it threw nothing.
-template <class F>
-int string_error(F f) {
-    try {
-        f();
-    } catch (const zStringEx& e) {
-        return e.get_code();
-    }
-    return -1;
-}
+using vx_test::bytes_of;
+using vx_test::from_std;
+using vx_test::string_error;
 
 zString copy_of(const zString& s) {
     return zString(s);
