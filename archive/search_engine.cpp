@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "archive/issue_numbers.h"
-#include "foundation/application.h"
+#include "system/application.h"
 #include "foundation/byte_reader.h"
 #include "foundation/data_block.h"
 #include "foundation/exceptions.h"

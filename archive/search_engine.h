@@ -17,8 +17,9 @@
 #include "archive/constraint.h"
 #include "archive/search_index.h"
 #include "archive/search_result.h"
+#include "archive/search_run.h"
 #include "foundation/dynamic_array.h"
-#include "foundation/file.h"
+#include "system/file.h"
 #include "foundation/sorted.h"
 #include "foundation/string.h"
 #include "foundation/symbol_table.h"
@@ -159,10 +160,10 @@ public:
 
     // Searches the constraint's issues with the main tree; remaining is the
     // caller's count of issues still to search (Stop sets it to 0 while the run
-    // pumps messages). Answers the result list.
+    // pumps). Answers the result list.
     const zDynamicArray& run(zUInt32& remaining, zUInt32 near_distance,
                              const zVXSearchConstraint& constraint, bool text, bool titles,
-                             zUInt32 max);
+                             zUInt32 max, const zVXSearchPump& pump = {});
     // Adds the results of one article whose text ends at end.
     void search_article(const zObjectBase* tree, zVXMappedIssue* issue,
                         zVXSearchIndexEntry* article, zUInt32 end, zUInt32 near_distance, bool text,

@@ -8,20 +8,9 @@
 
 #include "archive/query_parser.h"
 #include "archive/search_engine.h"
-#include "foundation/application.h"
 #include "foundation/byte_reader.h"
-#include "platform/clock.h"
 
 namespace {
-
-// The run pumps messages after an issue once this much time has passed.
-constexpr std::uint32_t pump_period_ms = 500;
-
-zVXSearchClock search_clock = nullptr;
-
-std::uint32_t now_ms() {
-    return search_clock != nullptr ? search_clock() : vxp::milliseconds();
-}
 
 void collect_word_ids(const zObjectBase* node, std::vector<zUInt32>& ids) {
     if (node == nullptr) return;
@@ -57,12 +46,6 @@ zUInt32 unknown_word_id(const zObjectBase* tree) {
 }
 
 }  // namespace
-
-zVXSearchClock set_search_clock(zVXSearchClock clock) {
-    zVXSearchClock previous = search_clock;
-    search_clock = clock;
-    return previous;
-}
 
 void zVXSearchEngine::search_article(const zObjectBase* tree, zVXMappedIssue* issue,
                                      zVXSearchIndexEntry* article, zUInt32 end,
@@ -105,13 +88,15 @@ void zVXSearchEngine::search_article(const zObjectBase* tree, zVXMappedIssue* is
 
 const zDynamicArray& zVXSearchEngine::run(zUInt32& remaining, zUInt32 near_distance,
                                           const zVXSearchConstraint& constraint, bool text,
-                                          bool titles, zUInt32 max) {
+                                          bool titles, zUInt32 max,
+                                          const zVXSearchPump& pump) {
     delete_results();
     if (main_query_ == nullptr) return results_;
 
     zUInt32 count = constraint.get_issue_count();
     remaining = count;
-    std::uint32_t t0 = now_ms();
+    const bool pumping = pump.pump && pump.clock;
+    std::uint32_t t0 = pumping ? pump.clock() : 0;
     // Stop sets remaining to 0 while messages are pumped, which ends the run
     // after the issue being searched.
     while (count - remaining < count) {
@@ -120,10 +105,12 @@ const zDynamicArray& zVXSearchEngine::run(zUInt32& remaining, zUInt32 near_dista
         for (zUInt32 a = 0; a < issue->get_article_count() && results_.length() < max; ++a)
             search_article(main_query_, issue, issue->get_article(a), issue->get_article_end(a),
                            near_distance, text, titles, max);
-        std::uint32_t now = now_ms();
-        if (now - t0 > pump_period_ms) {
-            pump_messages(true, 0);
-            t0 = now;
+        if (pumping) {
+            std::uint32_t now = pump.clock();
+            if (now - t0 > zVXSearchPump::period_ms) {
+                pump.pump();
+                t0 = now;
+            }
         }
         if (remaining > 0) --remaining;
     }

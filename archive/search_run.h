@@ -1,11 +1,17 @@
 #pragma once
-// The clock of the search run's message pump. The run pumps at most every
-// 500 ms of this clock; tests put a clock of their own in its place.
+// What the search run calls back while it runs. The run knows no message loop:
+// its caller hands it the clock to go by and the pump that keeps the program
+// answering (and lets Stop reach the run) between issues.
 
 #include <cstdint>
+#include <functional>
 
-using zVXSearchClock = std::uint32_t (*)();
+struct zVXSearchPump {
+    // The run pumps after an issue once more than this much time has passed.
+    static constexpr std::uint32_t period_ms = 500;
 
-// Installs the clock (null: the platform's millisecond clock again) and answers
-// the one it replaces.
-zVXSearchClock set_search_clock(zVXSearchClock clock);
+    // Milliseconds, wrapping at 32 bits.
+    std::function<std::uint32_t()> clock;
+    // Empty: the run never pumps.
+    std::function<void()> pump;
+};

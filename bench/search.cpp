@@ -32,9 +32,9 @@
 #include "archive/search_index.h"
 #include "archive/search_result.h"
 #include "foundation/exceptions.h"
-#include "foundation/file_core.h"
+#include "system/file_core.h"
 #include "foundation/symbol_table.h"
-#include "graphics/window_class.h"
+#include "windows/window_class.h"
 #include "platform/message_queue.h"
 #include "platform/window_system.h"
 

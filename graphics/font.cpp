@@ -8,7 +8,7 @@
 #include "foundation/class_registry.h"
 #include "foundation/exceptions.h"
 #include "graphics/surface_base.h"
-#include "graphics/window_core.h"
+#include "windows/window_core.h"
 #include "platform/text_freetype.h"
 
 VX_REGISTER_CLASS(259, 3);

@@ -7,10 +7,10 @@
 #include <string>
 #include <utility>
 
-#include "foundation/application.h"
+#include "system/application.h"
 #include "foundation/class_registry.h"
 #include "foundation/exceptions.h"
-#include "graphics/window_core.h"
+#include "windows/window_core.h"
 #include "platform/file_system.h"
 #include "platform/picture.h"
 #include "platform/present.h"

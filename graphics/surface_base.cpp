@@ -7,7 +7,7 @@
 #include "foundation/class_registry.h"
 #include "foundation/error_reporter.h"
 #include "foundation/exceptions.h"
-#include "graphics/window_core.h"
+#include "windows/window_core.h"
 #include "platform/raster.h"
 
 VX_REGISTER_CLASS(236, 3);

@@ -19,7 +19,7 @@
 #include "foundation/object.h"
 #include "foundation/string.h"
 #include "graphics/bitmap.h"
-#include "graphics/geometry.h"
+#include "windows/geometry.h"
 
 class zFont;
 class zWindow;

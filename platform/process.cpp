@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <mutex>
 
 extern char** environ;
@@ -62,6 +63,12 @@ std::vector<std::string> split_parameters(const std::string& text) {
     }
     if (in_word) words.push_back(word);
     return words;
+}
+
+std::string program_path() {
+    std::error_code failure;
+    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", failure);
+    return failure ? std::string() : path.string();
 }
 
 }  // namespace vxp

@@ -17,4 +17,8 @@ int start_program(const std::string& path, const std::vector<std::string>& argum
 // double quotes group (and are removed). No other character is special.
 std::vector<std::string> split_parameters(const std::string& text);
 
+// The running program's own file (from /proc/self/exe); empty when it cannot be
+// read.
+std::string program_path();
+
 }  // namespace vxp

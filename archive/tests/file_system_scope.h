@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "foundation/file_core.h"
-#include "graphics/window_class.h"
+#include "system/file_core.h"
+#include "windows/window_class.h"
 #include "platform/message_queue.h"
 #include "platform/window_system.h"
 

@@ -11,9 +11,6 @@
 
 #include "archive/constraint.h"
 #include "archive/search_engine.h"
-#include "foundation/application.h"
-#include "platform/message_queue.h"
-#include "platform/window_system.h"
 #include "query_test_support.h"
 
 namespace {
@@ -145,60 +142,30 @@ TEST_F(SearchRunTest, PageHasHits) {
 
 // ---- the pump and Stop
 
-std::uint32_t fake_now = 0;
-std::uint32_t fake_step = 0;
-std::uint32_t fake_clock() {
-    return fake_now += fake_step;
-}
-
-zUInt32* stop_target = nullptr;
-int stops = 0;
-constexpr std::uint32_t stop_code = 0x8123;
-
-vxp::LResult stop_procedure(vxp::WindowHandle window, std::uint32_t code, vxp::WParam wparam,
-                            vxp::LParam lparam) {
-    if (code == stop_code) {
-        ++stops;
-        if (stop_target != nullptr) *stop_target = 0;
-        return 0;
-    }
-    return vxp::default_window_proc(window, code, wparam, lparam);
-}
-
+// A stepped clock and a pump that counts its calls and, like Stop, sets the
+// remaining count to 0.
 class SearchPumpTest : public SearchRunTest {
 protected:
-    void SetUp() override {
-        SearchRunTest::SetUp();
-        vxp::WindowClassInfo info;
-        info.name = "search stop test";
-        info.procedure = &stop_procedure;
-        if (!vxp::window_class_exists(info.name)) {
-            ASSERT_TRUE(vxp::register_window_class(info));
-        }
-        vxp::CreateWindowParams params;
-        params.class_name = info.name;
-        window = vxp::create_window(params);
-        ASSERT_TRUE(window);
-        previous_clock = set_search_clock(&fake_clock);
-        stops = 0;
-    }
-    void TearDown() override {
-        set_search_clock(previous_clock);
-        stop_target = nullptr;
-        vxp::destroy_window(window);
+    zVXSearchPump stepped_pump(std::uint32_t start, std::uint32_t step) {
+        now = start;
+        zVXSearchPump pump;
+        pump.clock = [this, step] { return now += step; };
+        pump.pump = [this] {
+            ++stops;
+            remaining = 0;
+        };
+        return pump;
     }
 
-    vxp::WindowHandle window;
-    zVXSearchClock previous_clock = nullptr;
+    std::uint32_t now = 0;
+    zUInt32 remaining = 0;
+    int stops = 0;
 };
 
 TEST_F(SearchPumpTest, StopDuringThePumpEndsAfterTheCurrentIssue) {
-    fake_step = 501;
-    zUInt32 remaining = 0;
-    stop_target = &remaining;
-    ASSERT_TRUE(vxp::post_message(window, stop_code));
     engine->parse_query(zString("fox"), 0);
-    std::vector<Row> found = rows(engine->run(remaining, 10, all, true, true, 100));
+    std::vector<Row> found =
+        rows(engine->run(remaining, 10, all, true, true, 100, stepped_pump(0, 501)));
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(remaining, 0u);
     // Issue 1's four results stay; issue 3 was never searched.
@@ -207,12 +174,9 @@ TEST_F(SearchPumpTest, StopDuringThePumpEndsAfterTheCurrentIssue) {
 }
 
 TEST_F(SearchPumpTest, NoPumpWithin500Milliseconds) {
-    fake_step = 250;
-    zUInt32 remaining = 0;
-    stop_target = &remaining;
-    ASSERT_TRUE(vxp::post_message(window, stop_code));
     engine->parse_query(zString("fox"), 0);
-    std::vector<Row> found = rows(engine->run(remaining, 10, all, true, true, 100));
+    std::vector<Row> found =
+        rows(engine->run(remaining, 10, all, true, true, 100, stepped_pump(0, 250)));
     // Readings: 250 at the start, 500 after issue 1 (250 passed), 750 after issue
     // 2 (500 passed, not more), 1000 after issue 3 (750 passed): the pump runs
     // only after the last issue.
@@ -222,14 +186,18 @@ TEST_F(SearchPumpTest, NoPumpWithin500Milliseconds) {
 
 TEST_F(SearchPumpTest, ClockWrapAroundStillPumps) {
     // The start reads 0xFFFFFF00, the end of issue 1 wraps to 0x1F4 + 0x64.
-    fake_now = 0xFFFFFF00u - 600;
-    fake_step = 600;
-    zUInt32 remaining = 0;
-    stop_target = &remaining;
-    ASSERT_TRUE(vxp::post_message(window, stop_code));
     engine->parse_query(zString("fox"), 0);
-    EXPECT_EQ(rows(engine->run(remaining, 10, all, true, true, 100)).size(), 4u);
+    EXPECT_EQ(rows(engine->run(remaining, 10, all, true, true, 100,
+                               stepped_pump(0xFFFFFF00u - 600, 600)))
+                  .size(),
+              4u);
     EXPECT_EQ(stops, 1);
+}
+
+TEST_F(SearchPumpTest, WithoutAPumpTheRunSearchesEveryIssue) {
+    engine->parse_query(zString("fox"), 0);
+    EXPECT_EQ(rows(engine->run(remaining, 10, all, true, true, 100)).size(), 5u);
+    EXPECT_EQ(remaining, 0u);
 }
 
 // ---- match_highlight

@@ -1,0 +1,96 @@
+#pragma once
+// Shared pieces of the file tests: a fresh temporary directory per test, a clean
+// window system with the file system in place, and helpers that write and read
+// whole files behind the code under test.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "foundation/error_reporter.h"
+#include "foundation/exceptions.h"
+#include "system/file_core.h"
+#include "windows/window_class.h"
+#include "platform/file_system.h"
+#include "platform/message_queue.h"
+#include "platform/window_system.h"
+
+namespace files_test {
+
+// The text every failed file operation carries: the context and the system's
+// text for the error number.
+inline std::string system_text(const std::string& context, int error_number) {
+    return "Win32 API Error in: " + context + "\n" + std::strerror(error_number) + ".";
+}
+
+// Runs the statement and answers the message of the zSimpleEx it throws ("" when
+// nothing or something else is thrown).
+#define VX_SIMPLE_EX_TEXT(statement)        \
+    [&]() -> std::string {                  \
+        try {                               \
+            statement;                      \
+        } catch (const zSimpleEx& e) {      \
+            return e.get_message().c_str(); \
+        } catch (...) {                     \
+            return "<other exception>";     \
+        }                                   \
+        return "<nothing thrown>";          \
+    }()
+
+class TempDirFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vx-files-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        vxp::fs::inject_failure(vxp::fs::FailPoint::none);
+        std::string command = "chmod -R u+rwx '" + dir_ + "' && rm -rf '" + dir_ + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    void put(const std::string& name, const std::string& bytes) const {
+        std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    std::string get(const std::string& name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    bool exists(const std::string& name) const { return vxp::fs::exists(path(name)); }
+
+    std::string dir_;
+};
+
+// Adds the window system and the file system that files need to open.
+class FileSystemFixture : public TempDirFixture {
+protected:
+    void SetUp() override {
+        TempDirFixture::SetUp();
+        vxp::reset_window_system();
+        ASSERT_TRUE(vxp::claim_gui_thread());
+        default_class_ = new zWindowClass(false);
+        set_default_window_class(default_class_);
+        file_system_ = new zFileSystem(nullptr);
+    }
+    void TearDown() override {
+        delete file_system_;
+        set_default_window_class(nullptr);
+        delete default_class_;
+        vxp::reset_window_system();
+        TempDirFixture::TearDown();
+    }
+
+    zFileSystem* file_system_ = nullptr;
+    zWindowClass* default_class_ = nullptr;
+};
+
+}  // namespace files_test

@@ -1,0 +1,213 @@
+#include "system/timer.h"
+
+#include <exception>
+#include <new>
+
+#include "system/application.h"
+#include "foundation/class_registry.h"
+#include "foundation/dynamic_array.h"
+#include "foundation/error_reporter.h"
+#include "foundation/exceptions.h"
+#include "foundation/function.h"
+#include "foundation/string.h"
+#include "windows/window_core.h"
+#include "platform/clock.h"
+#include "platform/timer_thread.h"
+#include "platform/window_system.h"
+
+VX_REGISTER_CLASS(82, 3);
+
+namespace {
+
+// Never destroyed: timers with static storage may leave the list after its own
+// static destructor would have run.
+zDynamicArray& idle_list() {
+    static zDynamicArray* list = new zDynamicArray;
+    return *list;
+}
+
+std::atomic<bool> any_idle{false};
+
+void join_idle_list(zTimer* timer) {
+    idle_list().add(timer);
+    any_idle.store(true);
+}
+
+void leave_idle_list(zTimer* timer) {
+    zDynamicArray& list = idle_list();
+    for (zUInt32 i = 0; i < list.length(); ++i) {
+        if (list.get(i) == timer) {
+            list.pop(i);
+            break;
+        }
+    }
+    any_idle.store(list.length() != 0);
+}
+
+}  // namespace
+
+zTimer::zTimer(bool idle, zFuncBase* idle_function, int interval, zFuncBase* timer_function,
+               int periodic, int resolution)
+    : periodic_(periodic), timer_function_(timer_function), idle_function_(idle_function) {
+    if (idle) {
+        join_idle_list(this);
+        idle_ = true;
+    }
+    try {
+        set_interval(interval, resolution);
+    } catch (...) {
+        // No destructor runs for a constructor that throws: leave no dangling
+        // entry in the idle list behind.
+        if (idle_) leave_idle_list(this);
+        if (idle_function_ != timer_function_) delete idle_function_;
+        delete timer_function_;
+        throw;
+    }
+}
+
+zTimer::zTimer(const zTimer& other) : zObjectBase(other), periodic_(other.periodic_) {
+    {
+        std::lock_guard<std::recursive_mutex> lock(other.callback_mutex_);
+        if (other.timer_function_ != nullptr) timer_function_ = other.timer_function_->copy_new();
+    }
+    try {
+        if (other.idle_function_ == other.timer_function_) {
+            idle_function_ = timer_function_;
+        } else if (other.idle_function_ != nullptr) {
+            idle_function_ = other.idle_function_->copy_new();
+        }
+        if (other.idle_) {
+            join_idle_list(this);
+            idle_ = true;
+        }
+        set_interval(other.interval_.load(), other.resolution_);
+    } catch (...) {
+        if (idle_) leave_idle_list(this);
+        if (idle_function_ != timer_function_) delete idle_function_;
+        delete timer_function_;
+        throw;
+    }
+}
+
+zTimer::~zTimer() {
+    try {
+        set_interval(0, 0);
+    } catch (const zExceptionBase& failure) {
+        failure.report(error_reporter());
+    }
+    if (idle_) {
+        leave_idle_list(this);
+        idle_ = false;
+    }
+    if (idle_function_ != timer_function_) delete idle_function_;
+    delete timer_function_;
+}
+
+zString zTimer::get_class_name() const {
+    return zString("zTimer");
+}
+
+zObjectBase* zTimer::new_instance(int copy) const {
+    zTimer* made = copy == 1 ? new (std::nothrow) zTimer(*this) : new (std::nothrow) zTimer;
+    if (made == nullptr) throw_new_instance_not_allocated("zTimer");
+    return made;
+}
+
+void zTimer::set_interval(int interval, int resolution) {
+    if (interval == interval_.load()) return;
+    if (interval_.load() != 0) {
+        // Waits for a running callback unless called from inside one.
+        if (!vxp::stop_timer(timer_id_))
+            throw zSimpleEx(zString("zTimer::set_interval() - could not delete timer"), 3);
+        timer_id_ = 0;
+    }
+    interval_.store(interval);
+    resolution_ = resolution;
+    if (interval == 0) return;
+    start_platform_timer();
+}
+
+void zTimer::start_platform_timer() {
+    vxp::TimerId id = vxp::start_timer(static_cast<std::uint32_t>(interval_.load()),
+                                       static_cast<std::uint32_t>(resolution_), periodic_ != 0,
+                                       [this](vxp::TimerId) { timer_callback(this); });
+    if (id == 0) {
+        // Nothing runs: the timer counts as stopped.
+        interval_.store(0);
+        throw zSimpleEx(win32_error_text(zString("zTimer::set_interval() ")), 3);
+    }
+    timer_id_ = id;
+}
+
+void zTimer::set_idle(bool idle) {
+    if (idle == idle_) return;
+    if (idle)
+        join_idle_list(this);
+    else
+        leave_idle_list(this);
+    idle_ = idle;
+}
+
+void zTimer::set_idle_function(zFuncBase* function) {
+    zFuncBase* old = idle_function_;
+    idle_function_ = function;
+    if (old != function && old != timer_function_) delete old;
+}
+
+void zTimer::set_timer_function(zFuncBase* function) {
+    std::lock_guard<std::recursive_mutex> lock(callback_mutex_);
+    zFuncBase* old = timer_function_;
+    timer_function_ = function;
+    if (old != function && old != idle_function_) delete old;
+}
+
+void zTimer::sleep(int milliseconds) {
+    vxp::sleep_ms(milliseconds > 0 ? static_cast<std::uint32_t>(milliseconds) : 0);
+}
+
+void zTimer::timer_callback(void* user) {
+    static_cast<zTimer*>(user)->invoke_timer_function();
+}
+
+void zTimer::invoke_timer_function() {
+    for (;;) {
+        std::exception_ptr failure;
+        {
+            std::lock_guard<std::recursive_mutex> lock(callback_mutex_);
+            if (interval_.load() == 0 || timer_function_ == nullptr) return;
+            try {
+                (*timer_function_)();
+                return;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        // Reported outside the lock: a box may wait for the user for long.
+        int answer;
+        try {
+            std::rethrow_exception(failure);
+        } catch (...) {
+            answer = report_caught_exception();
+        }
+        if (answer == z_answer_retry) continue;
+        if (answer == z_answer_quit) quit();
+        return;
+    }
+}
+
+void run_idle_timers() {
+    zDynamicArray& list = idle_list();
+    for (zUInt32 i = 0; i < list.length(); ++i) {
+        auto* timer = static_cast<zTimer*>(list.get(i));
+        if (timer->is_idle() && timer->get_idle_function() != nullptr)
+            (*timer->get_idle_function())();
+    }
+}
+
+bool any_idle_timers() {
+    return any_idle.load();
+}
+
+const zDynamicArray& idle_timers() {
+    return idle_list();
+}
