@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "archive/issue_numbers.h"
-#include "system/application.h"
 #include "foundation/byte_reader.h"
 #include "foundation/data_block.h"
 #include "foundation/exceptions.h"
+#include "system/application.h"
 
 namespace {
 

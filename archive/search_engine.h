@@ -19,10 +19,10 @@
 #include "archive/search_result.h"
 #include "archive/search_run.h"
 #include "foundation/dynamic_array.h"
-#include "system/file.h"
 #include "foundation/sorted.h"
 #include "foundation/string.h"
 #include "foundation/symbol_table.h"
+#include "system/file.h"
 
 // Where the engine's load progress goes (the splash window fills it in).
 class zVXLoadStatus {

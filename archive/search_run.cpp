@@ -88,8 +88,7 @@ void zVXSearchEngine::search_article(const zObjectBase* tree, zVXMappedIssue* is
 
 const zDynamicArray& zVXSearchEngine::run(zUInt32& remaining, zUInt32 near_distance,
                                           const zVXSearchConstraint& constraint, bool text,
-                                          bool titles, zUInt32 max,
-                                          const zVXSearchPump& pump) {
+                                          bool titles, zUInt32 max, const zVXSearchPump& pump) {
     delete_results();
     if (main_query_ == nullptr) return results_;
 

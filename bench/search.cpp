@@ -32,11 +32,11 @@
 #include "archive/search_index.h"
 #include "archive/search_result.h"
 #include "foundation/exceptions.h"
-#include "system/file_core.h"
 #include "foundation/symbol_table.h"
-#include "windows/window_class.h"
 #include "platform/message_queue.h"
 #include "platform/window_system.h"
+#include "system/file_core.h"
+#include "windows/window_class.h"
 
 #ifndef MKARCHIVE_PATH
 #define MKARCHIVE_PATH "mkarchive"

@@ -32,10 +32,14 @@ int zErrorReporter::report(const zString& text, int severity) {
     vxp::BoxChoice choice = vxp::show_message_box(box);
     if (level >= 4) return choice == vxp::BoxChoice::ok ? z_answer_quit : z_answer_continue;
     switch (choice) {
-        case vxp::BoxChoice::abort: return z_answer_quit;
-        case vxp::BoxChoice::retry: return z_answer_retry;
-        case vxp::BoxChoice::ignore: return z_answer_continue;
-        default: return z_answer_continue;
+        case vxp::BoxChoice::abort:
+            return z_answer_quit;
+        case vxp::BoxChoice::retry:
+            return z_answer_retry;
+        case vxp::BoxChoice::ignore:
+            return z_answer_continue;
+        default:
+            return z_answer_continue;
     }
 }
 

@@ -8,8 +8,8 @@
 #include "foundation/class_registry.h"
 #include "foundation/exceptions.h"
 #include "graphics/surface_base.h"
-#include "windows/window_core.h"
 #include "platform/text_freetype.h"
+#include "windows/window_core.h"
 
 VX_REGISTER_CLASS(259, 3);
 VX_REGISTER_CLASS(261, 259);

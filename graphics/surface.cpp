@@ -7,13 +7,13 @@
 #include <string>
 #include <utility>
 
-#include "system/application.h"
 #include "foundation/class_registry.h"
 #include "foundation/exceptions.h"
-#include "windows/window_core.h"
 #include "platform/file_system.h"
 #include "platform/picture.h"
 #include "platform/present.h"
+#include "system/application.h"
+#include "windows/window_core.h"
 
 VX_REGISTER_CLASS(256, 236);
 VX_REGISTER_CLASS(167, 256);

@@ -7,8 +7,8 @@
 #include "foundation/class_registry.h"
 #include "foundation/error_reporter.h"
 #include "foundation/exceptions.h"
-#include "windows/window_core.h"
 #include "platform/raster.h"
+#include "windows/window_core.h"
 
 VX_REGISTER_CLASS(236, 3);
 

@@ -40,7 +40,6 @@ Windows& windows() {
     return *w;
 }
 
-
 bool fail(std::uint32_t code) {
     set_last_error(code);
     return false;
@@ -223,7 +222,6 @@ WindowRecord* find_window_by_native_id(std::uint32_t native_id) {
     }
     return nullptr;
 }
-
 
 }  // namespace detail
 

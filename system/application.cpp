@@ -7,14 +7,14 @@
 #include "foundation/class_registry.h"
 #include "foundation/error_reporter.h"
 #include "foundation/exceptions.h"
-#include "system/file.h"
-#include "system/file_core.h"
 #include "foundation/function.h"
-#include "system/timer.h"
-#include "windows/window_core.h"
 #include "platform/clock.h"
 #include "platform/message_queue.h"
 #include "platform/process.h"
+#include "system/file.h"
+#include "system/file_core.h"
+#include "system/timer.h"
+#include "windows/window_core.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "foundation/string.h"
-#include "windows/window_class.h"
 #include "platform/window_system.h"
+#include "windows/window_class.h"
 
 class zErrorReporter;
 class zFile;

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "foundation/class_registry.h"
-#include "foundation/exceptions.h"
 #include "foundation/error_text.h"
+#include "foundation/exceptions.h"
 #include "platform/clipboard.h"
 
 VX_REGISTER_CLASS(319, 3);

@@ -9,9 +9,9 @@
 #include "foundation/byte_reader.h"
 #include "foundation/class_registry.h"
 #include "foundation/exceptions.h"
+#include "platform/message_queue.h"
 #include "system/file.h"
 #include "system/path.h"
-#include "platform/message_queue.h"
 
 VX_REGISTER_CLASS(51, 48);
 

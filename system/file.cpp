@@ -8,11 +8,11 @@
 
 #include "foundation/byte_reader.h"
 #include "foundation/class_registry.h"
-#include "system/data_file.h"
 #include "foundation/error_reporter.h"
 #include "foundation/exceptions.h"
-#include "system/file_core.h"
 #include "platform/process.h"
+#include "system/data_file.h"
+#include "system/file_core.h"
 
 VX_REGISTER_CLASS(29, 3);
 VX_REGISTER_CLASS(52, 3);

@@ -6,10 +6,10 @@
 
 #include "foundation/data_block.h"
 #include "foundation/object.h"
-#include "system/path.h"
 #include "foundation/string.h"
 #include "foundation/values.h"
 #include "platform/file_system.h"
+#include "system/path.h"
 
 class zFileCore;
 

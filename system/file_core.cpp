@@ -10,9 +10,9 @@
 #include "foundation/class_registry.h"
 #include "foundation/error_reporter.h"
 #include "foundation/exceptions.h"
+#include "platform/message_queue.h"
 #include "system/file.h"
 #include "system/path.h"
-#include "platform/message_queue.h"
 
 VX_REGISTER_CLASS(50, 3);
 VX_REGISTER_CLASS(49, 3);

@@ -10,9 +10,9 @@
 
 #include "foundation/object.h"
 #include "foundation/string.h"
+#include "platform/file_system.h"
 #include "windows/window_class.h"
 #include "windows/window_core.h"
-#include "platform/file_system.h"
 
 class zFileAttributes;
 

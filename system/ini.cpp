@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "system/application.h"
 #include "foundation/class_registry.h"
 #include "platform/file_system.h"
+#include "system/application.h"
 
 VX_REGISTER_CLASS(212, 3);
 

@@ -3,17 +3,17 @@
 #include <exception>
 #include <new>
 
-#include "system/application.h"
 #include "foundation/class_registry.h"
 #include "foundation/dynamic_array.h"
 #include "foundation/error_reporter.h"
 #include "foundation/exceptions.h"
 #include "foundation/function.h"
 #include "foundation/string.h"
-#include "windows/window_core.h"
 #include "platform/clock.h"
 #include "platform/timer_thread.h"
 #include "platform/window_system.h"
+#include "system/application.h"
+#include "windows/window_core.h"
 
 VX_REGISTER_CLASS(82, 3);
 

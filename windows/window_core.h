@@ -9,9 +9,9 @@
 #include "foundation/error_text.h"
 #include "foundation/object.h"
 #include "foundation/string.h"
+#include "platform/window_system.h"
 #include "windows/geometry.h"
 #include "windows/window_class.h"
-#include "platform/window_system.h"
 
 // One scroll bar's state: the platform's record followed by the steps the actions
 // use and the content extent of the last fit.

@@ -4,10 +4,10 @@
 
 #include <stdexcept>
 
-#include "system/file_core.h"
-#include "windows/window_class.h"
 #include "platform/message_queue.h"
 #include "platform/window_system.h"
+#include "system/file_core.h"
+#include "windows/window_class.h"
 
 namespace index_files {
 

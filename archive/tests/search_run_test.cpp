@@ -187,10 +187,10 @@ TEST_F(SearchPumpTest, NoPumpWithin500Milliseconds) {
 TEST_F(SearchPumpTest, ClockWrapAroundStillPumps) {
     // The start reads 0xFFFFFF00, the end of issue 1 wraps to 0x1F4 + 0x64.
     engine->parse_query(zString("fox"), 0);
-    EXPECT_EQ(rows(engine->run(remaining, 10, all, true, true, 100,
-                               stepped_pump(0xFFFFFF00u - 600, 600)))
-                  .size(),
-              4u);
+    EXPECT_EQ(
+        rows(engine->run(remaining, 10, all, true, true, 100, stepped_pump(0xFFFFFF00u - 600, 600)))
+            .size(),
+        4u);
     EXPECT_EQ(stops, 1);
 }
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "system/application.h"
 #include "foundation/exceptions.h"
 #include "platform/file_system.h"
 #include "platform/present.h"
 #include "platform/window_system.h"
+#include "system/application.h"
 
 namespace {
 

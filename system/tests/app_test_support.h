@@ -13,14 +13,14 @@
 #include <thread>
 #include <vector>
 
-#include "system/application.h"
 #include "foundation/error_reporter.h"
 #include "foundation/function.h"
-#include "windows/window_class.h"
-#include "windows/window_core.h"
 #include "platform/clock.h"
 #include "platform/message_queue.h"
 #include "platform/window_system.h"
+#include "system/application.h"
+#include "windows/window_class.h"
+#include "windows/window_core.h"
 
 namespace app_test {
 

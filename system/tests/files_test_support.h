@@ -13,11 +13,11 @@
 
 #include "foundation/error_reporter.h"
 #include "foundation/exceptions.h"
-#include "system/file_core.h"
-#include "windows/window_class.h"
 #include "platform/file_system.h"
 #include "platform/message_queue.h"
 #include "platform/window_system.h"
+#include "system/file_core.h"
+#include "windows/window_class.h"
 
 namespace files_test {
 
