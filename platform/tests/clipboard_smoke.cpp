@@ -10,19 +10,19 @@
 #include "platform/clipboard.h"
 #include "platform/message_queue.h"
 #include "platform/native_backend.h"
+#include "platform/tests/display_test_support.h"
 
 namespace {
 
 using namespace vxp;
 
-class ClipboardSmoke : public ::testing::Test {
+class ClipboardSmoke : public display_test::NativeDisplayTest {
 protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(start_native_backend(&error)) << error;
+        NativeDisplayTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(claim_gui_thread());
     }
-    void TearDown() override { stop_native_backend(); }
 };
 
 TEST_F(ClipboardSmoke, RoundTripThroughTheDisplay) {

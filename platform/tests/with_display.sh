@@ -13,25 +13,20 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# -displayfd picks a free display and writes its number once the server is ready;
+# -displayfd writes the display number once the server is ready (to a pipe, so
+# the read below waits for exactly that, or for the end of a server that failed);
 # -noreset keeps the server up between clients (a reset refuses connections for
 # a moment, and each test opens its own).
+mkfifo "$work/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
-for _ in $(seq 1 200); do
-    [ -s "$work/display" ] && break
-    if ! kill -0 "$xvfb" 2>/dev/null; then
-        echo "Xvfb did not start:" >&2
-        cat "$work/xvfb.log" >&2
-        exit 1
-    fi
-    sleep 0.05
-done
-if [ ! -s "$work/display" ]; then
-    echo "Xvfb did not report a display" >&2
+# The deadline only turns a hung server into a failure.
+if ! read -r -t 60 number <"$work/display" || [ -z "$number" ]; then
+    echo "Xvfb did not report a display:" >&2
+    cat "$work/xvfb.log" >&2
     exit 1
 fi
-export DISPLAY=":$(head -n 1 "$work/display")"
+export DISPLAY=":$number"
 unset WAYLAND_DISPLAY
 export SDL_VIDEODRIVER=x11
 "$@"
