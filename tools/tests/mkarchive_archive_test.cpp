@@ -1,12 +1,12 @@
 // Generates a tiny sample archive with the built mkarchive and checks it by independent means:
 // poppler's tools for the PDFs, and readers written here for the index files and browse.db.
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <set>
 
+#include "tools/tests/generated_archive.h"
 #include "tools/tests/test_support.h"
 
 namespace archive_test {
@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kSeed = "7";
+const char* const kSeed = generated_archive::archive_seed;
 
 std::string expected_file_name(uint32_t n) {
     char buf[32];
@@ -146,7 +146,8 @@ protected:
     static void SetUpTestSuite() {
         g = new Generated;
         g->root = make_temp_dir("mkarchive-test");
-        g->dir = shared_archive();
+        // Every test runs in a process of its own; they share one archive.
+        g->dir = generated_archive::tiny_archive();
         ASSERT_FALSE(g->dir.empty());
         g->symbols = read_symbols(read_file(g->dir / "VXSearch.symbols"));
         g->issues = read_issues(read_file(g->dir / "VXSearch.issues"));
@@ -158,39 +159,6 @@ protected:
         for (const auto& e : fs::directory_iterator(g->dir))
             if (e.path().extension() == ".pdf") g->pdfs.push_back(e.path().filename().string());
         std::sort(g->pdfs.begin(), g->pdfs.end());
-    }
-
-    // Every test runs in a process of its own; they share one archive, made once per build of
-    // the tool (under a lock, since tests run in parallel) beside the tool in the build tree.
-    static fs::path shared_archive() {
-        const fs::path tool = mkarchive_path();
-        const fs::path dir = tool.parent_path() / "mkarchive-test-archive";
-        const std::string stamp =
-            std::to_string(fs::file_size(tool)) + " " +
-            std::to_string(fs::last_write_time(tool).time_since_epoch().count()) + " seed " +
-            kSeed + "\n";
-        int lock = open((dir.string() + ".lock").c_str(), O_CREAT | O_RDWR, 0644);
-        if (lock < 0 || flock(lock, LOCK_EX) != 0) return {};
-        fs::path result = dir;
-        if (!fs::exists(dir / "stamp") || read_file(dir / "stamp") != stamp) {
-            fs::remove_all(dir);
-            fs::path fresh = dir.string() + ".new";
-            fs::remove_all(fresh);
-            RunResult r =
-                run({tool.string(), "--out", fresh.string(), "--size", "tiny", "--seed", kSeed},
-                    g->root);
-            EXPECT_EQ(r.status, 0) << r.err;
-            EXPECT_EQ(r.err, "");
-            if (r.status == 0 && r.err.empty()) {
-                std::ofstream(fresh / "stamp") << stamp;
-                fs::rename(fresh, dir);
-            } else {
-                result.clear();
-            }
-        }
-        flock(lock, LOCK_UN);
-        close(lock);
-        return result;
     }
 
     static void TearDownTestSuite() {
