@@ -2,6 +2,7 @@
 //
 //   mkarchive --out DIR --size tiny|small|full --seed N [--index-only] [--pdfs] [--threads N]
 //             [--words FILE]
+//   mkarchive --help
 //
 // tiny: every issue in the index, PDFs for a few issues and the manual (for tests);
 // small: every issue with 8 to 16 pages and its PDF; full: 257 issues of realistic length,
@@ -17,12 +18,28 @@
 
 namespace {
 
+const char* const usage_line =
+    "usage: mkarchive --out DIR --size tiny|small|full --seed N [--index-only] [--pdfs] "
+    "[--threads N] [--words FILE]\n";
+
 int usage(const char* message) {
-    std::fprintf(stderr, "mkarchive: %s\n", message);
-    std::fprintf(stderr,
-                 "usage: mkarchive --out DIR --size tiny|small|full --seed N [--index-only] "
-                 "[--pdfs] [--threads N] [--words FILE]\n");
+    std::fprintf(stderr, "mkarchive: %s\n%s", message, usage_line);
     return 2;
+}
+
+int help() {
+    std::fputs(usage_line, stdout);
+    std::fputs(
+        "Makes a sample archive in DIR, the same bytes for the same seed.\n"
+        "  --size tiny    every issue in the index, PDFs for a few issues and the manual\n"
+        "  --size small   every issue with 8 to 16 pages and its PDF\n"
+        "  --size full    257 issues of realistic length, PDFs only with --pdfs\n"
+        "  --index-only   no PDFs at any size\n"
+        "  --threads N    work on N threads, 1 to 1024 (default: one per processor)\n"
+        "  --words FILE   the word list (default: /usr/share/dict/american-english)\n"
+        "  --help         this text\n",
+        stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 
 bool parse_number(const char* s, unsigned long long& value) {
@@ -42,7 +59,9 @@ int main(int argc, char** argv) {
         std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         unsigned long long n = 0;
-        if (arg == "--out" && value) {
+        if (arg == "--help") {
+            return help();
+        } else if (arg == "--out" && value) {
             options.out_dir = value;
             have_out = true;
             ++i;

@@ -241,6 +241,26 @@ TEST_F(SampleArchive, RejectsBadArguments) {
     EXPECT_FALSE(fs::exists(g->root / "x"));
 }
 
+TEST(MkarchiveCommandLine, HelpGoesToStandardOutput) {
+    const fs::path dir = make_temp_dir("mkarchive-help");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--help"},
+        {"--out", (dir / "x").string(), "--help", "--size", "tiny", "--seed", "1"},
+    };
+    for (const auto& args : cases) {
+        std::vector<std::string> argv = {mkarchive_path()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        RunResult r = run(argv, dir);
+        EXPECT_EQ(r.status, 0) << args.size();
+        EXPECT_EQ(r.out.rfind("usage: mkarchive --out DIR", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("--index-only"), std::string::npos);
+        EXPECT_EQ(r.err, "");
+    }
+    // Help makes nothing.
+    EXPECT_FALSE(fs::exists(dir / "x"));
+    fs::remove_all(dir);
+}
+
 TEST_F(SampleArchive, SymbolTableIsSortedWithScatteredIds) {
     const auto& symbols = g->symbols.symbols;
     ASSERT_GT(symbols.size(), 1000u);
