@@ -40,7 +40,8 @@ void put32(Bytes& b, std::uint32_t v) {
 // A picture as a grid of palette indexes.
 using Indexes = std::function<int(int x, int y)>;
 
-struct BmpSpec {
+// What make_bmp writes: the header fields and the pixels as palette indexes.
+struct BmpFixture {
     int width, height, bits;
     int compression;  // 0 plain, 1 RLE8, 2 RLE4
     bool top_down;
@@ -48,7 +49,7 @@ struct BmpSpec {
     Indexes index;
 };
 
-Bytes rle8_rows(const BmpSpec& s, int y) {
+Bytes rle8_rows(const BmpFixture& s, int y) {
     Bytes out;
     for (int x = 0; x < s.width;) {
         int v = s.index(x, y), n = 1;
@@ -62,7 +63,7 @@ Bytes rle8_rows(const BmpSpec& s, int y) {
     return out;
 }
 
-Bytes rle4_rows(const BmpSpec& s, int y) {
+Bytes rle4_rows(const BmpFixture& s, int y) {
     Bytes out;
     for (int x = 0; x < s.width;) {
         int v = s.index(x, y), n = 1;
@@ -77,7 +78,7 @@ Bytes rle4_rows(const BmpSpec& s, int y) {
 }
 
 // A BMP written by hand, independent of the decoder under test.
-Bytes make_bmp(const BmpSpec& s) {
+Bytes make_bmp(const BmpFixture& s) {
     Bytes pixels;
     const bool paletted = s.bits <= 8;
     for (int row = 0; row < s.height; ++row) {
@@ -249,7 +250,7 @@ const Indexes runs16 = [](int x, int y) { return (x / 3 + y) % 16; };
 TEST_F(PictureTest, BmpDepthsAndLayoutsDecodeIntoEveryFormat) {
     struct Case {
         const char* name;
-        BmpSpec spec;
+        BmpFixture fixture;
     };
     const Case cases[] = {
         {"1 bit", {13, 5, 1, 0, false, 2, [](int x, int y) { return (x + y) % 2; }}},
@@ -264,7 +265,7 @@ TEST_F(PictureTest, BmpDepthsAndLayoutsDecodeIntoEveryFormat) {
         {"RLE4", {17, 4, 4, 2, false, 16, runs16}},
     };
     for (const Case& c : cases) {
-        Bytes bytes = make_bmp(c.spec);
+        Bytes bytes = make_bmp(c.fixture);
         for (int bits : {15, 16, 24, 32}) {
             PixelFormat format;
             ASSERT_TRUE(standard_pixel_format(bits, &format));
@@ -273,8 +274,9 @@ TEST_F(PictureTest, BmpDepthsAndLayoutsDecodeIntoEveryFormat) {
                 decode_picture(bytes.data(), bytes.size(), PictureType::bmp, bits, format, &error);
             ASSERT_TRUE(r) << c.name << " into " << bits << ": " << error;
             EXPECT_EQ(r->bits_per_pixel(), bits);
-            expect_pixels(*r, c.spec.width, c.spec.height, c.spec.index,
-                          std::string(c.name) + " into " + std::to_string(bits), c.spec.bits == 16);
+            expect_pixels(*r, c.fixture.width, c.fixture.height, c.fixture.index,
+                          std::string(c.name) + " into " + std::to_string(bits),
+                          c.fixture.bits == 16);
         }
     }
 }
@@ -296,8 +298,8 @@ TEST_F(PictureTest, PcxSizesComeFromTheHeader) {
 }
 
 TEST_F(PictureTest, FromAFileAndFromAByteRangeOfOne) {
-    BmpSpec spec{9, 4, 24, 0, false, 16, diagonal16};
-    Bytes bmp = make_bmp(spec);
+    BmpFixture fixture{9, 4, 24, 0, false, 16, diagonal16};
+    Bytes bmp = make_bmp(fixture);
     std::string path = write("one.bmp", bmp);
     std::string error;
     auto whole = load_picture_file(
@@ -338,8 +340,8 @@ TEST_F(PictureTest, FromAFileAndFromAByteRangeOfOne) {
 }
 
 TEST_F(PictureTest, DamagedPicturesFailWithAReason) {
-    Bytes good = make_bmp(BmpSpec{5, 3, 8, 0, false, 16, diagonal16});
-    Bytes rle = make_bmp(BmpSpec{17, 4, 8, 1, false, 16, runs16});
+    Bytes good = make_bmp(BmpFixture{5, 3, 8, 0, false, 16, diagonal16});
+    Bytes rle = make_bmp(BmpFixture{17, 4, 8, 1, false, 16, runs16});
     Bytes pcx = make_pcx(7, 5, 1, runs16);
     auto patched = [](Bytes b, std::size_t at, std::initializer_list<std::uint8_t> with) {
         for (std::uint8_t v : with) b[at++] = v;
