@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 #include "platform/picture.h"
 #include "platform/present.h"
+#include "platform/raster_pixel.h"
 #include "system/application.h"
 #include "windows/window_core.h"
 
@@ -76,25 +77,15 @@ void register_hooks() {
 
 const bool hooks_registered = (register_hooks(), true);
 
-// The averaging tables of transcribe_half: five and six bits widened to eight.
-struct ExpansionTables {
-    std::uint8_t six[64];
-    std::uint8_t five[32];
-    ExpansionTables() {
-        for (int i = 0; i < 64; ++i) six[i] = static_cast<std::uint8_t>(i * (1.0 / 63) * 255);
-        for (int i = 0; i < 32; ++i) five[i] = static_cast<std::uint8_t>(i * (1.0 / 31) * 255);
+// The record a source's pixels are held in: a kit surface's own, which may be
+// any layout the raster accepts; for any other surface the depth's standard one.
+vxp::PixelFormat source_format(const zSurfaceBase& source, int bits_per_pixel) {
+    if (const auto* kit = dynamic_cast<const zSurface*>(&source)) {
+        if (const vxp::Raster* target = kit->get_draw_target()) return target->format();
     }
-};
-
-const ExpansionTables& expansion_tables() {
-    static const ExpansionTables tables;
-    return tables;
-}
-
-std::uint32_t read_pixel(const std::uint8_t* p, int bytes) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-    return v;
+    vxp::PixelFormat format;
+    vxp::standard_pixel_format(bits_per_pixel, &format);
+    return format;
 }
 
 }  // namespace
@@ -417,8 +408,8 @@ void zSurface::transcribe(zSurfaceBase& source, int x, int y, int w, int h, cons
 }
 
 void zSurface::transcribe_half(zSurfaceBase& source, int x, int y, int w, int h) {
-    int bits = source.get_bits_per_pixel();
-    int bytes = bits == 15 || bits == 16 ? 2 : bits == 24 ? 3 : bits == 32 ? 4 : 0;
+    const int bits = source.get_bits_per_pixel();
+    const int bytes = vxp::bytes_per_pixel(bits);
     if (bytes == 0) return;
     const std::uint8_t* memory = source.get_memory_ptr();
     if (!memory) return;
@@ -426,7 +417,9 @@ void zSurface::transcribe_half(zSurfaceBase& source, int x, int y, int w, int h)
     w = std::min(w, source.get_width() / 2);
     h = std::min(h, source.get_height() / 2);
     if (w <= 0 || h <= 0) return;
-    const ExpansionTables& t = expansion_tables();
+    // Pixels are decoded as the raster decodes them everywhere else, so that a
+    // block of one colour comes out as a plain copy would show it.
+    const vxp::PixelFormat format = source_format(source, bits);
     const std::int64_t stride = source.get_stride();
     begin_pixels();
     for (int j = 0; j < h; ++j) {
@@ -437,35 +430,15 @@ void zSurface::transcribe_half(zSurfaceBase& source, int x, int y, int w, int h)
                                         row1 + 2 * i * bytes, row1 + (2 * i + 1) * bytes};
             unsigned r = 0, g = 0, b = 0;
             for (const std::uint8_t* q : p) {
-                std::uint32_t v = read_pixel(q, bytes);
-                if (bits == 15) {
-                    b += v & 0x1F;
-                    g += (v >> 5) & 0x1F;
-                    r += (v >> 10) & 0x1F;
-                } else if (bits == 16) {
-                    b += v & 0x1F;
-                    g += (v >> 5) & 0x3F;
-                    r += (v >> 11) & 0x1F;
-                } else {
-                    b += v & 0xFF;
-                    g += (v >> 8) & 0xFF;
-                    r += (v >> 16) & 0xFF;
-                }
+                std::uint8_t red, green, blue;
+                vxp::unpack_colour(format, vxp::raster_detail::load_pixel(q, bytes), &red, &green,
+                                   &blue);
+                r += red;
+                g += green;
+                b += blue;
             }
-            r >>= 2;
-            g >>= 2;
-            b >>= 2;
-            if (bits == 15) {
-                r = t.five[r];
-                g = t.five[g];
-                b = t.five[b];
-            } else if (bits == 16) {
-                r = t.five[r];
-                g = t.six[g];
-                b = t.five[b];
-            }
-            set_colour(zColour(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
-                               static_cast<std::uint8_t>(b)));
+            set_colour(zColour(static_cast<std::uint8_t>(r >> 2), static_cast<std::uint8_t>(g >> 2),
+                               static_cast<std::uint8_t>(b >> 2)));
             put_pixel(x + i, y + j);
         }
     }

@@ -47,15 +47,26 @@ bool bmp_size(const std::uint8_t* b, std::size_t size, int* width, int* height,
     }
     if (h < 0) h = -h;  // top-down rows
     if (w <= 0 || h <= 0 || w * h > max_picture_pixels) return fail(error, "bad BMP size");
-    // Uncompressed rows must all be there; compressed ones are checked as they
-    // are decoded.
-    if (compression == 0 || compression == 3) {
-        std::int64_t stride = (w * bit_count + 31) / 32 * 4;
-        std::int64_t offset = le32(b + 10);
-        if (offset > static_cast<std::int64_t>(size) ||
-            stride * h > static_cast<std::int64_t>(size) - offset) {
-            return fail(error, "truncated BMP picture");
-        }
+    const std::int64_t offset = le32(b + 10);
+    if (offset > static_cast<std::int64_t>(size)) return fail(error, "truncated BMP picture");
+    const std::int64_t data = static_cast<std::int64_t>(size) - offset;
+    // The decoder makes a buffer of the size the header claims, so the claim
+    // must fit what the bytes can give: every row of an uncompressed picture,
+    // at most 255 pixels for each 2 bytes of a run-length coded one.
+    switch (compression) {
+        case 0:  // plain rows
+        case 3:  // rows with bit fields
+            if (bit_count == 0) return fail(error, "bad BMP bit count");
+            if ((w * bit_count + 31) / 32 * 4 * h > data) {
+                return fail(error, "truncated BMP picture");
+            }
+            break;
+        case 1:  // RLE8
+        case 2:  // RLE4
+            if (w * h > data / 2 * 255) return fail(error, "BMP size beyond its data");
+            break;
+        default:
+            return fail(error, "unsupported BMP compression");
     }
     *width = static_cast<int>(w);
     *height = static_cast<int>(h);
@@ -68,6 +79,13 @@ bool pcx_size(const std::uint8_t* b, std::size_t size, int* width, int* height,
     std::int64_t w = static_cast<std::int64_t>(le16(b + 8)) - le16(b + 4) + 1;
     std::int64_t h = static_cast<std::int64_t>(le16(b + 10)) - le16(b + 6) + 1;
     if (w <= 0 || h <= 0 || w * h > max_picture_pixels) return fail(error, "bad PCX size");
+    // A pixel takes bits × planes bits of the decoded lines, and a run gives at
+    // most 63 bytes for each 2 bytes after the header.
+    const std::int64_t pixel_bits = static_cast<std::int64_t>(b[3]) * b[65];
+    if (pixel_bits == 0) return fail(error, "damaged PCX header");
+    if (w * h * pixel_bits > static_cast<std::int64_t>(size - 128) / 2 * 63 * 8) {
+        return fail(error, "PCX size beyond its data");
+    }
     *width = static_cast<int>(w);
     *height = static_cast<int>(h);
     return true;

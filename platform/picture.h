@@ -6,7 +6,9 @@
 //
 // Every decoder reads from a copy of exactly the bytes it was given, so a
 // damaged or truncated picture can fail but never read past its bytes; the
-// sizes in a header are checked before any buffer of that size is made.
+// sizes in a header are checked before any buffer of that size is made, and a
+// size that the picture's bytes cannot fill under its coding (255 pixels per 2
+// bytes of BMP run-length data, 63 bytes per 2 of PCX) is refused.
 
 #include <cstddef>
 #include <cstdint>

@@ -27,18 +27,14 @@ inline constexpr int text_pixels_per_inch = 96;
 // Pitch and family values as the font requests carry them: the pitch in the
 // low two bits, a "mono" bit, and the family in the high nibble.
 namespace pitch {
-inline constexpr int default_pitch = 0;
 inline constexpr int fixed = 1;
 inline constexpr int variable = 2;
 inline constexpr int mono_font = 8;
 }  // namespace pitch
 namespace family {
-inline constexpr int dont_care = 0x00;
 inline constexpr int roman = 0x10;
 inline constexpr int swiss = 0x20;
 inline constexpr int modern = 0x30;
-inline constexpr int script = 0x40;
-inline constexpr int decorative = 0x50;
 }  // namespace family
 
 // Weights (100-900).

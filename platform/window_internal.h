@@ -3,6 +3,7 @@
 // native back end. Not for use outside platform/.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,11 @@ struct WindowRecord {
     std::uint32_t native_id = 0;
 };
 
+// The slot table (window_records.cpp). Adopting gives the record its handle;
+// releasing hands the record back and makes every handle to it stale.
+WindowHandle adopt_window_record(std::unique_ptr<WindowRecord> record);
+std::unique_ptr<WindowRecord> release_window_record(WindowHandle window);
+std::vector<std::unique_ptr<WindowRecord>> release_all_window_records();
 // The live record of a handle, or null. GUI thread (the record stays valid until
 // the GUI thread destroys the window).
 WindowRecord* find_window(WindowHandle window);

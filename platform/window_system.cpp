@@ -1,3 +1,6 @@
+// Window classes, creation and destruction, geometry, show state, painting and
+// focus, over the records of window_records.cpp.
+
 #include "platform/window_system.h"
 
 #include <algorithm>
@@ -5,7 +8,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
 
 #include "platform/input.h"
 #include "platform/window_internal.h"
@@ -20,15 +22,7 @@ std::string folded(const std::string& name) {
     return out;
 }
 
-struct Slot {
-    std::uint32_t generation = 1;
-    std::unique_ptr<detail::WindowRecord> record;
-};
-
 struct Windows {
-    std::mutex mutex;            // guards the slot table (handles are checked from any thread)
-    std::vector<Slot> slots{1};  // slot 0 is the null handle
-    std::vector<std::uint32_t> free_slots;
     std::vector<WindowHandle> top_levels;            // front first
     std::map<std::string, WindowClassInfo> classes;  // by folded name
     WindowHandle focus;
@@ -92,15 +86,7 @@ void free_record(detail::WindowRecord& record, bool tell_backend) {
         if (detail::NativeBackend* backend = detail::native_backend()) backend->destroy(record);
     }
     WindowHandle h = record.handle;
-    std::unique_ptr<detail::WindowRecord> doomed;
-    {
-        std::lock_guard<std::mutex> lock(windows().mutex);
-        Slot& slot = windows().slots[h.index];
-        doomed = std::move(slot.record);
-        ++slot.generation;
-        if (slot.generation == 0) slot.generation = 1;
-        windows().free_slots.push_back(h.index);
-    }
+    std::unique_ptr<detail::WindowRecord> doomed = detail::release_window_record(h);
     detail::purge_window_messages(h);
 }
 
@@ -130,36 +116,6 @@ void activate(detail::WindowRecord& record) {
 }  // namespace
 
 namespace detail {
-
-WindowRecord* find_window(WindowHandle window) {
-    if (!window) return nullptr;
-    std::lock_guard<std::mutex> lock(windows().mutex);
-    auto& slots = windows().slots;
-    if (window.index >= slots.size()) return nullptr;
-    Slot& slot = slots[window.index];
-    if (slot.generation != window.generation || !slot.record) return nullptr;
-    return slot.record.get();
-}
-
-Point screen_origin(const WindowRecord& record) {
-    Point p{record.rect.left, record.rect.top};
-    WindowHandle parent = record.parent;
-    while (WindowRecord* r = find_window(parent)) {
-        p.x += r->rect.left;
-        p.y += r->rect.top;
-        parent = r->parent;
-    }
-    return p;
-}
-
-std::vector<WindowRecord*> all_windows() {
-    std::vector<WindowRecord*> out;
-    std::lock_guard<std::mutex> lock(windows().mutex);
-    for (Slot& slot : windows().slots) {
-        if (slot.record) out.push_back(slot.record.get());
-    }
-    return out;
-}
 
 const std::vector<WindowHandle>& top_level_windows() {
     return windows().top_levels;
@@ -210,17 +166,6 @@ void sync_native_tree(WindowHandle window) {
     if (r->native != nullptr) backend->sync(*r);
     std::vector<WindowHandle> children = r->children;
     for (WindowHandle c : children) sync_native_tree(c);
-}
-
-WindowRecord* find_window_by_native_id(std::uint32_t native_id) {
-    if (native_id == 0) return nullptr;
-    std::lock_guard<std::mutex> lock(windows().mutex);
-    for (Slot& slot : windows().slots) {
-        if (slot.record && slot.record->native != nullptr && slot.record->native_id == native_id) {
-            return slot.record.get();
-        }
-    }
-    return nullptr;
 }
 
 }  // namespace detail
@@ -295,21 +240,7 @@ WindowHandle create_window(const CreateWindowParams& params) {
     r.visible = (params.style & ws::visible) != 0;
     r.style &= ~(ws::visible | ws::minimize | ws::maximize);
 
-    WindowHandle h;
-    {
-        std::lock_guard<std::mutex> lock(w.mutex);
-        std::uint32_t index;
-        if (!w.free_slots.empty()) {
-            index = w.free_slots.back();
-            w.free_slots.pop_back();
-        } else {
-            index = static_cast<std::uint32_t>(w.slots.size());
-            w.slots.emplace_back();
-        }
-        h = WindowHandle{index, w.slots[index].generation};
-        r.handle = h;
-        w.slots[index].record = std::move(record);
-    }
+    WindowHandle h = detail::adopt_window_record(std::move(record));
     auto& siblings = sibling_list(r);
     siblings.insert(siblings.begin(), h);
 
@@ -770,71 +701,6 @@ bool scroll_window(WindowHandle window, int dx, int dy, const Rect* scroll, cons
     return invalidate_rect(window, nullptr, true);
 }
 
-// ---- scroll bars
-
-int set_scroll_info(WindowHandle window, int bar, const ScrollInfo& info, bool /*redraw*/) {
-    detail::WindowRecord* r = detail::find_window(window);
-    if (r == nullptr) {
-        fail(error::invalid_window_handle);
-        return 0;
-    }
-    if (bar != sb::horizontal && bar != sb::vertical) {
-        fail(error::invalid_parameter);
-        return 0;
-    }
-    ScrollInfo& s = r->bars[bar].info;
-    if ((info.mask & sif::range) != 0) {
-        s.min = info.min;
-        s.max = info.max;
-    }
-    if ((info.mask & sif::page) != 0) s.page = info.page;
-    if ((info.mask & sif::pos) != 0) s.pos = info.pos;
-    // The page never exceeds the range; the position stays where a whole page fits.
-    std::int64_t span = static_cast<std::int64_t>(s.max) - s.min + 1;
-    if (span < 0) span = 0;
-    if (static_cast<std::int64_t>(s.page) > span) s.page = static_cast<std::uint32_t>(span);
-    std::int64_t top = static_cast<std::int64_t>(s.max) -
-                       std::max<std::int64_t>(static_cast<std::int64_t>(s.page) - 1, 0);
-    std::int64_t pos = std::clamp<std::int64_t>(s.pos, s.min, std::max<std::int64_t>(top, s.min));
-    s.pos = static_cast<std::int32_t>(pos);
-    s.track_pos = s.pos;
-    return s.pos;
-}
-
-bool get_scroll_info(WindowHandle window, int bar, ScrollInfo& info) {
-    detail::WindowRecord* r = detail::find_window(window);
-    if (r == nullptr) return fail(error::invalid_window_handle);
-    if (bar != sb::horizontal && bar != sb::vertical) return fail(error::invalid_parameter);
-    const ScrollInfo& s = r->bars[bar].info;
-    if ((info.mask & sif::range) != 0) {
-        info.min = s.min;
-        info.max = s.max;
-    }
-    if ((info.mask & sif::page) != 0) info.page = s.page;
-    if ((info.mask & sif::pos) != 0) info.pos = s.pos;
-    if ((info.mask & sif::track_pos) != 0) info.track_pos = s.track_pos;
-    return true;
-}
-
-bool enable_scroll_bar(WindowHandle window, int bar, unsigned arrows) {
-    detail::WindowRecord* r = detail::find_window(window);
-    if (r == nullptr) return fail(error::invalid_window_handle);
-    if (bar == sb::both) {
-        r->bars[0].arrows = arrows;
-        r->bars[1].arrows = arrows;
-        return true;
-    }
-    if (bar != sb::horizontal && bar != sb::vertical) return fail(error::invalid_parameter);
-    r->bars[bar].arrows = arrows;
-    return true;
-}
-
-unsigned get_scroll_bar_enabled(WindowHandle window, int bar) {
-    detail::WindowRecord* r = detail::find_window(window);
-    if (r == nullptr || (bar != sb::horizontal && bar != sb::vertical)) return esb::disable_both;
-    return r->bars[bar].arrows;
-}
-
 // ---- focus
 
 WindowHandle get_focus() {
@@ -878,19 +744,8 @@ void* native_window(WindowHandle window) {
 
 void reset_window_system() {
     Windows& w = windows();
-    std::vector<std::unique_ptr<detail::WindowRecord>> doomed;
-    {
-        std::lock_guard<std::mutex> lock(w.mutex);
-        for (std::uint32_t i = 1; i < w.slots.size(); ++i) {
-            Slot& slot = w.slots[i];
-            if (slot.record) {
-                doomed.push_back(std::move(slot.record));
-                ++slot.generation;
-                if (slot.generation == 0) slot.generation = 1;
-                w.free_slots.push_back(i);
-            }
-        }
-    }
+    std::vector<std::unique_ptr<detail::WindowRecord>> doomed =
+        detail::release_all_window_records();
     if (detail::NativeBackend* backend = detail::native_backend()) {
         for (auto& r : doomed) {
             if (r->native != nullptr) backend->destroy(*r);

@@ -51,41 +51,31 @@ using LResult = std::intptr_t;
 // ---- message codes
 
 namespace msg {
-inline constexpr std::uint32_t null = 0x0000;
 inline constexpr std::uint32_t create = 0x0001;
 inline constexpr std::uint32_t destroy = 0x0002;
-inline constexpr std::uint32_t move = 0x0003;  // lparam: client origin in the parent
-inline constexpr std::uint32_t size = 0x0005;  // wparam: size_type; lparam: width, height
-inline constexpr std::uint32_t activate = 0x0006;
+inline constexpr std::uint32_t move = 0x0003;        // lparam: client origin in the parent
+inline constexpr std::uint32_t size = 0x0005;        // wparam: size_type; lparam: width, height
 inline constexpr std::uint32_t set_focus = 0x0007;   // wparam: handle losing the focus
 inline constexpr std::uint32_t kill_focus = 0x0008;  // wparam: handle gaining the focus
-inline constexpr std::uint32_t set_text = 0x000C;
-inline constexpr std::uint32_t get_text = 0x000D;
 inline constexpr std::uint32_t paint = 0x000F;
 inline constexpr std::uint32_t close = 0x0010;
 inline constexpr std::uint32_t quit = 0x0012;
 inline constexpr std::uint32_t erase_background = 0x0014;
-inline constexpr std::uint32_t show_window = 0x0018;   // wparam: shown; lparam: show_reason
-inline constexpr std::uint32_t activate_app = 0x001C;  // wparam: 1 active, 0 inactive
-inline constexpr std::uint32_t set_cursor = 0x0020;
+inline constexpr std::uint32_t show_window = 0x0018;       // wparam: shown; lparam: show_reason
+inline constexpr std::uint32_t activate_app = 0x001C;      // wparam: 1 active, 0 inactive
 inline constexpr std::uint32_t get_min_max_info = 0x0024;  // lparam: MinMaxInfo*
 inline constexpr std::uint32_t draw_item = 0x002B;
 inline constexpr std::uint32_t set_font = 0x0030;
-inline constexpr std::uint32_t get_font = 0x0031;
 inline constexpr std::uint32_t notify = 0x004E;
 inline constexpr std::uint32_t context_menu = 0x007B;  // lparam: screen position
 inline constexpr std::uint32_t nc_destroy = 0x0082;
 inline constexpr std::uint32_t key_down = 0x0100;  // wparam: virtual key; lparam: key_lparam
 inline constexpr std::uint32_t key_up = 0x0101;
 inline constexpr std::uint32_t character = 0x0102;  // wparam: Windows-1252 code
-inline constexpr std::uint32_t dead_char = 0x0103;
 inline constexpr std::uint32_t sys_key_down = 0x0104;
 inline constexpr std::uint32_t sys_key_up = 0x0105;
 inline constexpr std::uint32_t sys_char = 0x0106;
-inline constexpr std::uint32_t sys_dead_char = 0x0107;
-inline constexpr std::uint32_t key_last = 0x0108;
 inline constexpr std::uint32_t command = 0x0111;
-inline constexpr std::uint32_t timer = 0x0113;
 inline constexpr std::uint32_t hscroll = 0x0114;  // wparam: code, position; lparam: control
 inline constexpr std::uint32_t vscroll = 0x0115;
 inline constexpr std::uint32_t mouse_move = 0x0200;  // wparam: mk_ bits; lparam: client x, y
@@ -102,13 +92,11 @@ inline constexpr std::uint32_t middle_double = 0x0209;
 // lparam: screen position.
 inline constexpr std::uint32_t mouse_wheel = 0x020A;
 inline constexpr std::uint32_t parent_notify = 0x0210;  // wparam: event, child id; lparam: child
-inline constexpr std::uint32_t capture_changed = 0x0215;
-inline constexpr std::uint32_t drop_files = 0x0233;  // wparam: DropHandle
+inline constexpr std::uint32_t drop_files = 0x0233;     // wparam: DropHandle
 inline constexpr std::uint32_t palette_changed = 0x0311;
 inline constexpr std::uint32_t user = 0x0400;
 inline constexpr std::uint32_t file_queue = user + 102;       // 0x466
 inline constexpr std::uint32_t deferred_delete = user + 108;  // 0x46C
-inline constexpr std::uint32_t last = 0xFFFF;
 }  // namespace msg
 
 // msg::size wparam.
@@ -174,11 +162,9 @@ inline constexpr bool key_was_down(LParam lparam) {
 namespace vk {
 inline constexpr unsigned left_button = 0x01;
 inline constexpr unsigned right_button = 0x02;
-inline constexpr unsigned cancel = 0x03;
 inline constexpr unsigned middle_button = 0x04;
 inline constexpr unsigned back = 0x08;
 inline constexpr unsigned tab = 0x09;
-inline constexpr unsigned clear = 0x0C;
 inline constexpr unsigned enter = 0x0D;
 inline constexpr unsigned shift = 0x10;
 inline constexpr unsigned control = 0x11;
@@ -207,19 +193,12 @@ inline constexpr unsigned apps = 0x5D;
 inline constexpr unsigned numpad_0 = 0x60;  // ..numpad_9 0x69
 inline constexpr unsigned multiply = 0x6A;
 inline constexpr unsigned add = 0x6B;
-inline constexpr unsigned separator = 0x6C;
 inline constexpr unsigned subtract = 0x6D;
 inline constexpr unsigned decimal = 0x6E;
 inline constexpr unsigned divide = 0x6F;
 inline constexpr unsigned f1 = 0x70;  // ..f24 0x87
 inline constexpr unsigned num_lock = 0x90;
 inline constexpr unsigned scroll_lock = 0x91;
-inline constexpr unsigned left_shift = 0xA0;
-inline constexpr unsigned right_shift = 0xA1;
-inline constexpr unsigned left_control = 0xA2;
-inline constexpr unsigned right_control = 0xA3;
-inline constexpr unsigned left_alt = 0xA4;
-inline constexpr unsigned right_alt = 0xA5;
 inline constexpr unsigned semicolon = 0xBA;      // ; :
 inline constexpr unsigned plus = 0xBB;           // = +
 inline constexpr unsigned comma = 0xBC;          // , <
@@ -241,13 +220,9 @@ inline constexpr std::uint32_t popup = 0x80000000;
 inline constexpr std::uint32_t child = 0x40000000;
 inline constexpr std::uint32_t minimize = 0x20000000;
 inline constexpr std::uint32_t visible = 0x10000000;
-inline constexpr std::uint32_t disabled = 0x08000000;
-inline constexpr std::uint32_t clip_siblings = 0x04000000;
 inline constexpr std::uint32_t clip_children = 0x02000000;
 inline constexpr std::uint32_t maximize = 0x01000000;
 inline constexpr std::uint32_t caption = 0x00C00000;
-inline constexpr std::uint32_t border = 0x00800000;
-inline constexpr std::uint32_t dialog_frame = 0x00400000;
 inline constexpr std::uint32_t vscroll = 0x00200000;
 inline constexpr std::uint32_t hscroll = 0x00100000;
 inline constexpr std::uint32_t system_menu = 0x00080000;
@@ -259,10 +234,7 @@ inline constexpr std::uint32_t overlapped_window =
 }  // namespace ws
 
 namespace ws_ex {
-inline constexpr std::uint32_t topmost = 0x00000008;
-inline constexpr std::uint32_t accept_files = 0x00000010;
 inline constexpr std::uint32_t window_edge = 0x00000100;
-inline constexpr std::uint32_t tool_window = 0x00000080;
 inline constexpr std::uint32_t no_parent_notify = 0x00000004;
 }  // namespace ws_ex
 
@@ -281,8 +253,6 @@ inline constexpr int use_default = static_cast<int>(0x80000000u);
 namespace res {
 inline constexpr int icon_application = 0x7F00;
 inline constexpr int cursor_arrow = 0x7F00;  // 32512
-inline constexpr int cursor_ibeam = 0x7F01;  // 32513
-inline constexpr int cursor_wait = 0x7F02;   // 32514
 inline constexpr int color_window = 5;
 }  // namespace res
 
@@ -327,8 +297,6 @@ inline constexpr unsigned page_up = 2;
 inline constexpr unsigned page_down = 3;
 inline constexpr unsigned thumb_position = 4;
 inline constexpr unsigned thumb_track = 5;
-inline constexpr unsigned top = 6;
-inline constexpr unsigned bottom = 7;
 inline constexpr unsigned end_scroll = 8;
 }  // namespace sb
 
@@ -336,15 +304,12 @@ namespace sif {
 inline constexpr std::uint32_t range = 0x01;
 inline constexpr std::uint32_t page = 0x02;
 inline constexpr std::uint32_t pos = 0x04;
-inline constexpr std::uint32_t disable_no_scroll = 0x08;
 inline constexpr std::uint32_t track_pos = 0x10;
 inline constexpr std::uint32_t all = range | page | pos | track_pos;
 }  // namespace sif
 
 namespace esb {
 inline constexpr unsigned enable_both = 0;
-inline constexpr unsigned disable_left = 1;
-inline constexpr unsigned disable_right = 2;
 inline constexpr unsigned disable_both = 3;
 }  // namespace esb
 

@@ -95,11 +95,14 @@ Bytes make_pcx(int width, int height, const Rgb& colour) {
 const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255};
 const Rgb magenta{255, 0, 255};
 
-// A kit surface of another depth, for the half-size copy.
+// A kit surface of another depth, for the half-size copy; without a record the
+// depth's standard layout.
 class DepthSurface : public zSurface {
 public:
     DepthSurface(int bits, int width, int height)
         : zSurface(zFont::default_font(), bits, format_of(bits), width, height) {}
+    DepthSurface(int bits, int width, int height, const vxp::PixelFormat& format)
+        : zSurface(zFont::default_font(), bits, format, width, height) {}
 
 private:
     static vxp::PixelFormat format_of(int bits) {
@@ -108,6 +111,25 @@ private:
         return f;
     }
 };
+
+struct Channel {
+    std::uint32_t bits, position;
+};
+
+// A format record of the given channel widths and places.
+vxp::PixelFormat layout(Channel red, Channel green, Channel blue) {
+    vxp::PixelFormat f;
+    f.red_mask = (1u << red.bits) - 1;
+    f.red_position = red.position;
+    f.red_adjust = 8 - red.bits;
+    f.green_mask = (1u << green.bits) - 1;
+    f.green_position = green.position;
+    f.green_adjust = 8 - green.bits;
+    f.blue_mask = (1u << blue.bits) - 1;
+    f.blue_position = blue.position;
+    f.blue_adjust = 8 - blue.bits;
+    return f;
+}
 
 class SurfaceTest : public ::testing::Test {
 protected:
@@ -521,12 +543,10 @@ TEST_F(SurfaceTest, TranscribeHalfAveragesBlocksOfEveryDepth) {
         s.transcribe_half(src, 3, 2, 100, 100);
         std::uint8_t r, g, b;
         vxp::unpack_colour(s.get_pixel_format(), at(s, 3, 2), &r, &g, &b);
-        // Half of full intensity after the depth's own rounding.
-        int half = bits == 15 || bits == 16 ? (15 * 255) / 31 : 127;
-        EXPECT_EQ(r, half) << bits;
-        EXPECT_EQ(b, half) << bits;
-        int half_green = bits == 16 ? (31 * 255) / 63 : half;
-        EXPECT_EQ(g, half_green) << bits;
+        // White decodes as 255 at every depth: the average is (2 × 255) / 4.
+        EXPECT_EQ(r, 127) << bits;
+        EXPECT_EQ(g, 127) << bits;
+        EXPECT_EQ(b, 127) << bits;
         EXPECT_EQ(at(s, 4, 3), px(s, blue)) << bits;
         EXPECT_EQ(at(s, 5, 2), px(s, green)) << bits;
         EXPECT_EQ(at(s, 3, 4), px(s, green)) << bits;
@@ -536,6 +556,47 @@ TEST_F(SurfaceTest, TranscribeHalfAveragesBlocksOfEveryDepth) {
     s.clear();
     s.transcribe_half(src, 0, 0, -5, 3);
     EXPECT_EQ(at(s, 0, 0), px(s, green));
+}
+
+TEST_F(SurfaceTest, TranscribeHalfDecodesEveryLayoutAsAPlainCopyDoes) {
+    zSurface s(nullptr, window_);
+    struct Case {
+        const char* name;
+        int bits;
+        vxp::PixelFormat format;
+    };
+    const Case cases[] = {
+        {"15 x555", 15, layout({5, 10}, {5, 5}, {5, 0})},
+        {"15 x555 red low", 15, layout({5, 0}, {5, 5}, {5, 10})},
+        {"16 565", 16, layout({5, 11}, {6, 5}, {5, 0})},
+        {"16 565 red low", 16, layout({5, 0}, {6, 5}, {5, 11})},
+        {"16 with four bits each", 16, layout({4, 8}, {4, 4}, {4, 0})},
+        {"24 red first", 24, layout({8, 0}, {8, 8}, {8, 16})},
+        {"32 red first", 32, layout({8, 0}, {8, 8}, {8, 16})},
+    };
+    // Values whose short channels widen differently by bit repetition and by
+    // scaling (five bits 16: 132 against 131).
+    const zColour colours[] = {zColour(0x84, 0x86, 0x08), zColour(0xFF, 0x00, 0x40),
+                               zColour(0x10, 0xF0, 0x7C), zColour(0x5A, 0xA5, 0x33)};
+    for (const Case& c : cases) {
+        DepthSurface src(c.bits, 8, 2, c.format);
+        ASSERT_EQ(src.get_draw_target()->format(), c.format) << c.name;
+        // One colour per 2 × 2 block.
+        for (int i = 0; i < 4; ++i) {
+            src.set_colour(colours[i]);
+            src.fill_rectangle(2 * i, 0, 2, 2);
+        }
+        s.set_back_colour(zColour(0, 0, 0));
+        s.clear();
+        s.transcribe(src, 0, 10);
+        s.transcribe_half(src, 20, 0, 4, 1);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(at(s, 20 + i, 0), at(s, 2 * i, 10)) << c.name << " block " << i;
+            std::uint8_t r, g, b;
+            vxp::unpack_colour(c.format, src.get_draw_target()->pixel_at(2 * i, 0), &r, &g, &b);
+            EXPECT_EQ(at(s, 20 + i, 0), s.pack(zColour(r, g, b))) << c.name << " block " << i;
+        }
+    }
 }
 
 TEST_F(SurfaceTest, TextDrawsWithTheFontAndFitsItsWidth) {

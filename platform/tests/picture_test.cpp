@@ -40,7 +40,8 @@ void put32(Bytes& b, std::uint32_t v) {
 // A picture as a grid of palette indexes.
 using Indexes = std::function<int(int x, int y)>;
 
-struct BmpSpec {
+// What make_bmp writes: the header fields and the pixels as palette indexes.
+struct BmpFixture {
     int width, height, bits;
     int compression;  // 0 plain, 1 RLE8, 2 RLE4
     bool top_down;
@@ -48,7 +49,7 @@ struct BmpSpec {
     Indexes index;
 };
 
-Bytes rle8_rows(const BmpSpec& s, int y) {
+Bytes rle8_rows(const BmpFixture& s, int y) {
     Bytes out;
     for (int x = 0; x < s.width;) {
         int v = s.index(x, y), n = 1;
@@ -62,7 +63,7 @@ Bytes rle8_rows(const BmpSpec& s, int y) {
     return out;
 }
 
-Bytes rle4_rows(const BmpSpec& s, int y) {
+Bytes rle4_rows(const BmpFixture& s, int y) {
     Bytes out;
     for (int x = 0; x < s.width;) {
         int v = s.index(x, y), n = 1;
@@ -77,7 +78,7 @@ Bytes rle4_rows(const BmpSpec& s, int y) {
 }
 
 // A BMP written by hand, independent of the decoder under test.
-Bytes make_bmp(const BmpSpec& s) {
+Bytes make_bmp(const BmpFixture& s) {
     Bytes pixels;
     const bool paletted = s.bits <= 8;
     for (int row = 0; row < s.height; ++row) {
@@ -249,7 +250,7 @@ const Indexes runs16 = [](int x, int y) { return (x / 3 + y) % 16; };
 TEST_F(PictureTest, BmpDepthsAndLayoutsDecodeIntoEveryFormat) {
     struct Case {
         const char* name;
-        BmpSpec spec;
+        BmpFixture fixture;
     };
     const Case cases[] = {
         {"1 bit", {13, 5, 1, 0, false, 2, [](int x, int y) { return (x + y) % 2; }}},
@@ -264,7 +265,7 @@ TEST_F(PictureTest, BmpDepthsAndLayoutsDecodeIntoEveryFormat) {
         {"RLE4", {17, 4, 4, 2, false, 16, runs16}},
     };
     for (const Case& c : cases) {
-        Bytes bytes = make_bmp(c.spec);
+        Bytes bytes = make_bmp(c.fixture);
         for (int bits : {15, 16, 24, 32}) {
             PixelFormat format;
             ASSERT_TRUE(standard_pixel_format(bits, &format));
@@ -273,8 +274,9 @@ TEST_F(PictureTest, BmpDepthsAndLayoutsDecodeIntoEveryFormat) {
                 decode_picture(bytes.data(), bytes.size(), PictureType::bmp, bits, format, &error);
             ASSERT_TRUE(r) << c.name << " into " << bits << ": " << error;
             EXPECT_EQ(r->bits_per_pixel(), bits);
-            expect_pixels(*r, c.spec.width, c.spec.height, c.spec.index,
-                          std::string(c.name) + " into " + std::to_string(bits), c.spec.bits == 16);
+            expect_pixels(*r, c.fixture.width, c.fixture.height, c.fixture.index,
+                          std::string(c.name) + " into " + std::to_string(bits),
+                          c.fixture.bits == 16);
         }
     }
 }
@@ -296,8 +298,8 @@ TEST_F(PictureTest, PcxSizesComeFromTheHeader) {
 }
 
 TEST_F(PictureTest, FromAFileAndFromAByteRangeOfOne) {
-    BmpSpec spec{9, 4, 24, 0, false, 16, diagonal16};
-    Bytes bmp = make_bmp(spec);
+    BmpFixture fixture{9, 4, 24, 0, false, 16, diagonal16};
+    Bytes bmp = make_bmp(fixture);
     std::string path = write("one.bmp", bmp);
     std::string error;
     auto whole = load_picture_file(
@@ -337,9 +339,126 @@ TEST_F(PictureTest, FromAFileAndFromAByteRangeOfOne) {
     EXPECT_FALSE(error.empty());
 }
 
+// A BMP header with no palette, followed by the data.
+Bytes bmp_header(std::int32_t width, std::int32_t height, int bits, int compression,
+                 const Bytes& data) {
+    Bytes b{'B', 'M'};
+    put32(b, static_cast<std::uint32_t>(54 + data.size()));
+    put32(b, 0);
+    put32(b, 54);
+    put32(b, 40);
+    put32(b, static_cast<std::uint32_t>(width));
+    put32(b, static_cast<std::uint32_t>(height));
+    put16(b, 1);
+    put16(b, static_cast<std::uint32_t>(bits));
+    put32(b, static_cast<std::uint32_t>(compression));
+    for (int i = 0; i < 5; ++i) put32(b, 0);
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
+// A PCX header of a width × height box, followed by `data` bytes of zeros.
+Bytes pcx_header(int width, int height, int bits, int planes, std::size_t data) {
+    Bytes b(128, 0);
+    b[0] = 0x0A;
+    b[1] = 5;
+    b[2] = 1;
+    b[3] = static_cast<std::uint8_t>(bits);
+    b[8] = static_cast<std::uint8_t>((width - 1) & 0xFF);
+    b[9] = static_cast<std::uint8_t>((width - 1) >> 8);
+    b[10] = static_cast<std::uint8_t>((height - 1) & 0xFF);
+    b[11] = static_cast<std::uint8_t>((height - 1) >> 8);
+    b[65] = static_cast<std::uint8_t>(planes);
+    int bytes_per_line = (width * bits + 15) / 16 * 2;
+    b[66] = static_cast<std::uint8_t>(bytes_per_line & 0xFF);
+    b[67] = static_cast<std::uint8_t>(bytes_per_line >> 8);
+    b.resize(b.size() + data, 0);
+    return b;
+}
+
+// A header must not claim more pixels than its bytes can give: the decoder
+// makes a buffer of the claimed size before it reads a single run.
+TEST_F(PictureTest, SizesBeyondWhatTheBytesCanHoldAreRefusedFromTheHeader) {
+    struct Case {
+        const char* name;
+        PictureType type;
+        Bytes bytes;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"RLE8 8192 x 8192 in 54 bytes", PictureType::bmp, bmp_header(8192, 8192, 8, 1, {}), false},
+        // Ends at once, leaving every pixel to the buffer's zeros.
+        {"RLE8 8192 x 8192 in 56 bytes", PictureType::bmp, bmp_header(8192, 8192, 8, 1, {0, 1}),
+         false},
+        {"RLE4 8192 x 8192 in 58 bytes", PictureType::bmp, bmp_header(8192, 8192, 4, 2, Bytes(4)),
+         false},
+        {"RLE8 510 pixels in 4 bytes", PictureType::bmp, bmp_header(510, 1, 8, 1, Bytes(4)), true},
+        {"RLE8 511 pixels in 4 bytes", PictureType::bmp, bmp_header(511, 1, 8, 1, Bytes(4)), false},
+        {"RLE8 511 pixels in 5 bytes", PictureType::bmp, bmp_header(511, 1, 8, 1, Bytes(5)), false},
+        {"RLE8 top-down 255 x 2 in 4 bytes", PictureType::bmp, bmp_header(255, -2, 8, 1, Bytes(4)),
+         true},
+        {"RLE4 255 x 2 in 4 bytes", PictureType::bmp, bmp_header(255, 2, 4, 2, Bytes(4)), true},
+        {"RLE4 256 x 2 in 4 bytes", PictureType::bmp, bmp_header(256, 2, 4, 2, Bytes(4)), false},
+        {"plain 8192 x 8192 in 54 bytes", PictureType::bmp, bmp_header(8192, 8192, 24, 0, {}),
+         false},
+        {"plain 3 x 2 with its rows", PictureType::bmp, bmp_header(3, 2, 24, 0, Bytes(24)), true},
+        {"plain 3 x 2 a byte short", PictureType::bmp, bmp_header(3, 2, 24, 0, Bytes(23)), false},
+        {"plain with bit count 0", PictureType::bmp, bmp_header(3, 2, 0, 0, Bytes(24)), false},
+        {"unknown compression", PictureType::bmp, bmp_header(3, 2, 8, 9, Bytes(1000)), false},
+        {"PCX 8192 x 8192 in 130 bytes", PictureType::pcx, pcx_header(8192, 8192, 8, 1, 2), false},
+        {"PCX 8 bits, 63 pixels in 2 bytes", PictureType::pcx, pcx_header(63, 1, 8, 1, 2), true},
+        {"PCX 8 bits, 64 pixels in 2 bytes", PictureType::pcx, pcx_header(64, 1, 8, 1, 2), false},
+        {"PCX 8 bits, 64 pixels in 3 bytes", PictureType::pcx, pcx_header(64, 1, 8, 1, 3), false},
+        {"PCX 1 bit, 504 pixels in 2 bytes", PictureType::pcx, pcx_header(504, 1, 1, 1, 2), true},
+        {"PCX 1 bit, 505 pixels in 2 bytes", PictureType::pcx, pcx_header(505, 1, 1, 1, 2), false},
+        {"PCX 3 planes, 21 pixels in 2 bytes", PictureType::pcx, pcx_header(21, 1, 8, 3, 2), true},
+        {"PCX 3 planes, 22 pixels in 2 bytes", PictureType::pcx, pcx_header(22, 1, 8, 3, 2), false},
+        {"PCX with no planes", PictureType::pcx, pcx_header(4, 1, 8, 0, 100), false},
+    };
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        std::string error;
+        EXPECT_EQ(read_picture_size(c.bytes.data(), c.bytes.size(), c.type, &w, &h, &error),
+                  c.accepted)
+            << c.name << ": " << error;
+        EXPECT_EQ(error.empty(), c.accepted) << c.name;
+        if (!c.accepted) {
+            error.clear();
+            EXPECT_FALSE(decode_picture(c.bytes.data(), c.bytes.size(), c.type, 32,
+                                        display_pixel_format(), &error))
+                << c.name;
+            EXPECT_FALSE(error.empty()) << c.name;
+        }
+    }
+}
+
+// Long runs come close to the limit without reaching it.
+TEST_F(PictureTest, HonestRunLengthPicturesOfLongRunsStillDecode) {
+    const Indexes bands = [](int x, int) { return x < 700 ? 5 : 9; };
+    struct Case {
+        const char* name;
+        PictureType type;
+        Bytes bytes;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"RLE8", PictureType::bmp, make_bmp(BmpFixture{1000, 3, 8, 1, false, 16, bands}), 1000, 3},
+        {"RLE4", PictureType::bmp, make_bmp(BmpFixture{1000, 3, 4, 2, true, 16, bands}), 1000, 3},
+        {"PCX 8 bits", PictureType::pcx, make_pcx(250, 3, 1, bands), 250, 3},
+        {"PCX 3 planes", PictureType::pcx, make_pcx(250, 3, 3, bands), 250, 3},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto r = decode_picture(c.bytes.data(), c.bytes.size(), c.type, 32, display_pixel_format(),
+                                &error);
+        ASSERT_TRUE(r) << c.name << ": " << error;
+        expect_pixels(*r, c.width, c.height, bands, c.name);
+    }
+}
+
 TEST_F(PictureTest, DamagedPicturesFailWithAReason) {
-    Bytes good = make_bmp(BmpSpec{5, 3, 8, 0, false, 16, diagonal16});
-    Bytes rle = make_bmp(BmpSpec{17, 4, 8, 1, false, 16, runs16});
+    Bytes good = make_bmp(BmpFixture{5, 3, 8, 0, false, 16, diagonal16});
+    Bytes rle = make_bmp(BmpFixture{17, 4, 8, 1, false, 16, runs16});
     Bytes pcx = make_pcx(7, 5, 1, runs16);
     auto patched = [](Bytes b, std::size_t at, std::initializer_list<std::uint8_t> with) {
         for (std::uint8_t v : with) b[at++] = v;
