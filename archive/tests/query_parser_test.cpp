@@ -89,6 +89,48 @@ TEST_F(QueryParserTest, MainTreesOfTheFourModes) {
     }
 }
 
+// The boolean grammar where operators stand next to each other, at the ends, or
+// meet null operands.
+TEST_F(QueryParserTest, BooleanTreesOfOperatorRuns) {
+    const ParseCase cases[] = {
+        {3, "AND AND a", "(and AND a)"},
+        {3, "NOT AND a", "(not AND a)"},
+        {3, "OR OR a", "(or OR a)"},
+        {3, "NOT OR a", "(not OR a)"},
+        {3, "NEAR a", "near"},
+        {3, "a NEAR", "a"},
+        {3, "NOT NOT", "(NOT not)"},
+        {3, "NOT NOT a", "(NOT (NOT a))"},
+        {3, "NOT NOT x", "(NOT (NOT <NIL>))"},
+        {3, "x NOT a", "<NIL>"},
+        {3, "a NOT b", "a"},
+        {3, "a AND AND b", "(a AND and)"},
+        {3, "a OR OR b", "(a OR or)"},
+        {3, "a NEAR NEAR b", "(a NEAR near)"},
+        {3, "a AND b AND", "(a AND b)"},
+        {3, "a NEAR NOT b", "a"},
+        {3, "NOT a NEAR b", "(NOT (a NEAR b))"},
+        {3, "a NEAR b NEAR a", "a"},
+        {3, "a NEAR \"a b\" OR b", "a"},
+        {3, "\"a b\" NEAR \"a b\" b", "(\"a b\" NEAR \"a b\")"},
+        {3, "\"a x\" NEAR b", "<NIL>"},
+        {3, "x NEAR b OR a", "<NIL>"},
+        {3, "a OR x NEAR b", "a"},
+        {3, "x OR NOT a", "(NOT a)"},
+        {3, "a OR NOT x", "(a OR (NOT <NIL>))"},
+        {3, "NOT x OR b", "(NOT b)"},
+        {3, "x OR x OR a", "a"},
+        {3, "a OR b OR x", "(a OR b)"},
+        {3, "a AND x OR b", "(a AND b)"},
+        {3, "a OR \"a x\" AND b", "a"},
+        {3, "\"a x\" OR \"a x\"", "<NIL>"},
+    };
+    for (const ParseCase& c : cases) {
+        engine->parse_query(zString(c.query), c.mode);
+        EXPECT_EQ(query_text(*engine), c.main_tree) << c.query;
+    }
+}
+
 TEST_F(QueryParserTest, HighlightTrees) {
     const ParseCase cases[] = {
         {3, "a AND NOT b", "(a OR b)"},
