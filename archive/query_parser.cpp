@@ -5,6 +5,7 @@
 
 #include <new>
 #include <string>
+#include <vector>
 
 #include "archive/search_engine.h"
 #include "foundation/class_registry.h"
@@ -263,11 +264,6 @@ void zVXSearchEngine::build_and_chain(zDynamicArray& tokens) {
 
 namespace {
 
-// The tokens from the index on, in a list of their own.
-void tail_of(const zDynamicArray& tokens, zUInt32 from, zDynamicArray& out) {
-    for (zUInt32 i = from; i < tokens.length(); ++i) out.add(tokens.get(i));
-}
-
 // A missing operator word never matches: an unknown token is null as well.
 bool is_operator_at(const zDynamicArray& tokens, zUInt32 index, const zSymbol* op) {
     return op != nullptr && index < tokens.length() && tokens.get(index) == op;
@@ -282,75 +278,79 @@ zObjectBase* combine(int op, zObjectBase* left, zObjectBase* right) {
     return new zVXBinaryOp(op, left, right);
 }
 
+constexpr int step_not = -1;
+
+// An operator whose right side is still being parsed; AND, OR and NEAR keep
+// their left operand token.
+struct PendingStep {
+    int op;
+    zObjectBase* left;
+};
+
+// The node of one step over the result of its right side; consumes both.
+zObjectBase* finish_step(const PendingStep& step, zObjectBase* right) {
+    switch (step.op) {
+        case zVXBinaryOp::op_and:
+            return combine(zVXBinaryOp::op_and, step.left, right);
+        case zVXBinaryOp::op_or:
+            if (step.left == nullptr) return right;
+            if (right == nullptr) return step.left;
+            return new zVXBinaryOp(zVXBinaryOp::op_or, step.left, right);
+        case zVXBinaryOp::op_near:
+            if (is_operator_node(right)) {
+                // NEAR takes only words and phrases: the operator is dropped.
+                delete_query_node(right);
+                return step.left;
+            }
+            return combine(zVXBinaryOp::op_near, step.left, right);
+        default:
+            return new zVXNotOp(right);
+    }
+}
+
 }  // namespace
 
-bool zVXSearchEngine::parse_tokens(zDynamicArray& tokens, zObjectBase*& result) {
-    zUInt32 n = tokens.length();
-    if (n > 2 &&
-        (parse_and(tokens, result) || parse_or(tokens, result) || parse_near(tokens, result)))
-        return true;
-    if (n > 1 && parse_not(tokens, result)) return true;
-    if (n >= 1) {
-        result = tokens.pop_first();
-        return true;
+bool zVXSearchEngine::parse_tokens(const zDynamicArray& tokens, zUInt32& position,
+                                   zObjectBase*& result) const {
+    const zUInt32 n = tokens.length();
+    if (position >= n) return false;
+    // Every operator takes everything to its right, so the steps form one
+    // chain: walk it forwards, then build the nodes from the innermost out.
+    std::vector<PendingStep> pending;
+    zUInt32 at = position;
+    for (;;) {
+        if (n - at > 2) {
+            int op = is_operator_at(tokens, at + 1, and_symbol_)    ? op_and
+                     : is_operator_at(tokens, at + 1, or_symbol_)   ? op_or
+                     : is_operator_at(tokens, at + 1, near_symbol_) ? op_near
+                                                                    : step_not;
+            if (op != step_not) {
+                pending.push_back({op, tokens.get(at)});
+                at += 2;
+                continue;
+            }
+        }
+        if (n - at > 1 && is_operator_at(tokens, at, not_symbol_)) {
+            pending.push_back({step_not, nullptr});
+            at += 1;
+            continue;
+        }
+        break;
     }
-    return false;
-}
-
-bool zVXSearchEngine::parse_and(zDynamicArray& tokens, zObjectBase*& result) {
-    if (!is_operator_at(tokens, 1, and_symbol_)) return false;
-    zDynamicArray rest;
-    tail_of(tokens, 2, rest);
-    zObjectBase* right = nullptr;
-    if (!parse_tokens(rest, right)) return false;
-    result = combine(op_and, tokens.get(0), right);
-    tokens = rest;
-    return true;
-}
-
-bool zVXSearchEngine::parse_or(zDynamicArray& tokens, zObjectBase*& result) {
-    if (!is_operator_at(tokens, 1, or_symbol_)) return false;
-    zDynamicArray rest;
-    tail_of(tokens, 2, rest);
-    zObjectBase* right = nullptr;
-    if (!parse_tokens(rest, right)) return false;
-    zObjectBase* left = tokens.get(0);
-    if (left == nullptr)
-        result = right;
-    else if (right == nullptr)
-        result = left;
-    else
-        result = new zVXBinaryOp(op_or, left, right);
-    tokens = rest;
-    return true;
-}
-
-bool zVXSearchEngine::parse_near(zDynamicArray& tokens, zObjectBase*& result) {
-    if (!is_operator_at(tokens, 1, near_symbol_)) return false;
-    zDynamicArray rest;
-    tail_of(tokens, 2, rest);
-    zObjectBase* right = nullptr;
-    if (!parse_tokens(rest, right)) return false;
-    zObjectBase* left = tokens.get(0);
-    if (is_operator_node(right)) {
-        // NEAR takes only words and phrases: the operator is dropped.
-        delete_query_node(right);
-        result = left;
-    } else {
-        result = combine(op_near, left, right);
+    zObjectBase* node = tokens.get(at++);
+    std::size_t done = pending.size();
+    try {
+        for (; done > 0; --done) node = finish_step(pending[done - 1], node);
+    } catch (...) {
+        // The tokens up to at are consumed either way; the failed step owns
+        // neither of its operands yet.
+        delete_query_node(node);
+        for (std::size_t i = 0; i < done; ++i) delete_query_node(pending[i].left);
+        position = at;
+        throw;
     }
-    tokens = rest;
-    return true;
-}
-
-bool zVXSearchEngine::parse_not(zDynamicArray& tokens, zObjectBase*& result) {
-    if (!is_operator_at(tokens, 0, not_symbol_)) return false;
-    zDynamicArray rest;
-    tail_of(tokens, 1, rest);
-    zObjectBase* operand = nullptr;
-    if (!parse_tokens(rest, operand)) return false;
-    result = new zVXNotOp(operand);
-    tokens = rest;
+    position = at;
+    result = node;
     return true;
 }
 
@@ -423,11 +423,20 @@ void zVXSearchEngine::parse_query(const zString& text, int mode) {
             collapse_in_place(tokens);
             break;
         case mode_boolean: {
+            zUInt32 position = 0;
             zObjectBase* result = nullptr;
-            if (parse_tokens(tokens, result)) {
-                // Whatever follows a complete expression is ignored.
-                tokens.insert(result, 0);
+            bool parsed = false;
+            try {
+                parsed = parse_tokens(tokens, position, result);
+            } catch (...) {
+                for (zUInt32 i = position; i < tokens.length(); ++i)
+                    delete_query_node(tokens.get(i));
+                throw;
             }
+            // Whatever follows a complete expression is ignored.
+            for (zUInt32 i = position; i < tokens.length(); ++i) delete_query_node(tokens.get(i));
+            tokens.clear();
+            if (parsed) tokens.add(result);
             break;
         }
         default:

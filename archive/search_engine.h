@@ -126,13 +126,11 @@ public:
     static zObjectBase* collapse_phrase(zDynamicArray* list);
     static void build_or_chain(zDynamicArray& tokens);
     static void build_and_chain(zDynamicArray& tokens);
-    // The boolean parse of a token list: fails (false, the list as it was) or
-    // consumes the tokens it used and gives a node (possibly null).
-    bool parse_tokens(zDynamicArray& tokens, zObjectBase*& result);
-    bool parse_and(zDynamicArray& tokens, zObjectBase*& result);
-    bool parse_or(zDynamicArray& tokens, zObjectBase*& result);
-    bool parse_near(zDynamicArray& tokens, zObjectBase*& result);
-    bool parse_not(zDynamicArray& tokens, zObjectBase*& result);
+    // The boolean parse of the tokens from position on, in place: fails (false)
+    // only when no token is left; otherwise gives a node (possibly null) that
+    // owns the tokens it used and moves position past them. The list itself is
+    // not changed.
+    bool parse_tokens(const zDynamicArray& tokens, zUInt32& position, zObjectBase*& result) const;
     static zString& query_to_text(const zObjectBase* node, zString& out);
     // Leaves a null node or a word alone; deletes anything else (search_engine.cpp).
     static void delete_query_node(zObjectBase* node);

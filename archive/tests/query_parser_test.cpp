@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "allocation_counter.h"
 #include "archive/search_engine.h"
 #include "foundation/exceptions.h"
 #include "query_test_support.h"
@@ -128,6 +131,37 @@ TEST_F(QueryParserTest, BooleanTreesOfOperatorRuns) {
     for (const ParseCase& c : cases) {
         engine->parse_query(zString(c.query), c.mode);
         EXPECT_EQ(query_text(*engine), c.main_tree) << c.query;
+    }
+}
+
+std::string repeated(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+// The parse works in place: its allocations and its peak of live bytes grow
+// with the number of tokens, not with their square (a copy of the remaining
+// tokens at every level used to need hundreds of megabytes here).
+TEST_F(QueryParserTest, LongBooleanChainsParseWithWorkLinearInTheirTokens) {
+    struct Case {
+        const char* what;
+        std::string query;
+        std::size_t tokens;
+        std::string main_tree;
+    } cases[] = {
+        {"8000 terms", repeated("a AND ", 7999) + "a", 15999,
+         repeated("(a AND ", 7999) + "a" + repeated(")", 7999)},
+        {"10000 NOTs", repeated("NOT ", 10000) + "a", 10001,
+         repeated("(NOT ", 10000) + "a" + repeated(")", 10000)},
+    };
+    for (const Case& c : cases) {
+        allocation_counter::begin();
+        engine->parse_query(zString(c.query.c_str()), 3);
+        allocation_counter::Totals work = allocation_counter::end();
+        EXPECT_LE(work.allocations, 4 * c.tokens) << c.what;
+        EXPECT_LE(work.peak_bytes, 128 * c.tokens) << c.what;
+        EXPECT_EQ(query_text(*engine), c.main_tree) << c.what;
     }
 }
 
