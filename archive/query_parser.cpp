@@ -36,20 +36,116 @@ void delete_query_node(zObjectBase* node) {
 
 }  // namespace
 
+// ---- walks over operator nodes
+
+struct zVXQueryNodeAccess {
+    static bool is_binary(const zObjectBase* node) {
+        return node != nullptr && node->get_class_id() == zVXBinaryOp::class_id;
+    }
+    static bool is_not(const zObjectBase* node) {
+        return node != nullptr && node->get_class_id() == zVXNotOp::class_id;
+    }
+
+    // Deletes a tree in constant space: an operator node on the left is rotated
+    // up until the node at hand has a leaf there, which goes with the node; the
+    // walk then moves on to the right. Every node is emptied before its delete,
+    // so no destructor recurses.
+    static void delete_tree(zObjectBase* node) noexcept {
+        while (is_operator_node(node)) {
+            if (is_binary(node)) {
+                auto* op = static_cast<zVXBinaryOp*>(node);
+                zObjectBase* left = op->left_;
+                if (is_binary(left)) {
+                    auto* up = static_cast<zVXBinaryOp*>(left);
+                    op->left_ = up->right_;
+                    up->right_ = op;
+                    node = up;
+                    continue;
+                }
+                if (is_not(left)) {
+                    auto* up = static_cast<zVXNotOp*>(left);
+                    op->left_ = up->operand_;
+                    up->operand_ = op;
+                    node = up;
+                    continue;
+                }
+                node = op->right_;
+                op->left_ = nullptr;
+                op->right_ = nullptr;
+                delete_query_node(left);
+                delete op;
+            } else {
+                auto* negation = static_cast<zVXNotOp*>(node);
+                node = negation->operand_;
+                negation->operand_ = nullptr;
+                delete negation;
+            }
+        }
+        delete_query_node(node);
+    }
+
+    static zObjectBase* copy_leaf(const zObjectBase* node) {
+        if (node == nullptr) return nullptr;
+        if (is_word(node)) return const_cast<zObjectBase*>(node);
+        // A phrase's copy holds the same symbols in a new array.
+        if (is_phrase(node)) return node->new_instance(1);
+        return nullptr;
+    }
+
+    // Operator nodes are made first with empty operands, which the jobs fill
+    // in; a failure leaves a whole tree to delete.
+    static zObjectBase* copy_tree(const zObjectBase* root) {
+        struct Job {
+            const zObjectBase* from;
+            zObjectBase** to;
+        };
+        zObjectBase* copy = nullptr;
+        std::vector<Job> jobs;
+        try {
+            jobs.push_back({root, &copy});
+            while (!jobs.empty()) {
+                Job job = jobs.back();
+                jobs.pop_back();
+                if (is_binary(job.from)) {
+                    const auto* from = static_cast<const zVXBinaryOp*>(job.from);
+                    auto* made = new (std::nothrow) zVXBinaryOp(from->op_, nullptr, nullptr);
+                    if (made == nullptr) throw_new_instance_not_allocated("zVXBinaryOp");
+                    *job.to = made;
+                    // The left side first: along a right chain the list stays short.
+                    jobs.push_back({from->right_, &made->right_});
+                    jobs.push_back({from->left_, &made->left_});
+                } else if (is_not(job.from)) {
+                    const auto* from = static_cast<const zVXNotOp*>(job.from);
+                    auto* made = new (std::nothrow) zVXNotOp(nullptr);
+                    if (made == nullptr) throw_new_instance_not_allocated("zVXNotOp");
+                    *job.to = made;
+                    jobs.push_back({from->operand_, &made->operand_});
+                } else {
+                    *job.to = copy_leaf(job.from);
+                }
+            }
+        } catch (...) {
+            delete_tree(copy);
+            throw;
+        }
+        return copy;
+    }
+};
+
 zObjectBase* copy_query_node(const zObjectBase* node) {
-    if (node == nullptr) return nullptr;
-    if (is_word(node)) return const_cast<zObjectBase*>(node);
-    // A phrase's copy holds the same symbols in a new array; operator nodes copy
-    // their operands through this function again.
-    if (is_phrase(node) || is_operator_node(node)) return node->new_instance(1);
-    return nullptr;
+    if (is_operator_node(node)) return zVXQueryNodeAccess::copy_tree(node);
+    return zVXQueryNodeAccess::copy_leaf(node);
 }
 
 // ---- zVXBinaryOp
 
 zVXBinaryOp::~zVXBinaryOp() {
-    delete_query_node(left_);
-    delete_query_node(right_);
+    zObjectBase* left = left_;
+    zObjectBase* right = right_;
+    left_ = nullptr;
+    right_ = nullptr;
+    zVXQueryNodeAccess::delete_tree(left);
+    zVXQueryNodeAccess::delete_tree(right);
 }
 
 zString zVXBinaryOp::get_class_name() const {
@@ -58,27 +154,15 @@ zString zVXBinaryOp::get_class_name() const {
 
 zObjectBase* zVXBinaryOp::new_instance(int copy) const {
     if (copy != 1) throw_new_instance_not_allocated("zVXBinaryOp");
-    zObjectBase* left = copy_query_node(left_);
-    zObjectBase* right = nullptr;
-    try {
-        right = copy_query_node(right_);
-    } catch (...) {
-        delete_query_node(left);
-        throw;
-    }
-    zVXBinaryOp* made = new (std::nothrow) zVXBinaryOp(op_, left, right);
-    if (made == nullptr) {
-        delete_query_node(left);
-        delete_query_node(right);
-        throw_new_instance_not_allocated("zVXBinaryOp");
-    }
-    return made;
+    return zVXQueryNodeAccess::copy_tree(this);
 }
 
 // ---- zVXNotOp
 
 zVXNotOp::~zVXNotOp() {
-    delete_query_node(operand_);
+    zObjectBase* operand = operand_;
+    operand_ = nullptr;
+    zVXQueryNodeAccess::delete_tree(operand);
 }
 
 zString zVXNotOp::get_class_name() const {
@@ -87,44 +171,68 @@ zString zVXNotOp::get_class_name() const {
 
 zObjectBase* zVXNotOp::new_instance(int copy) const {
     if (copy != 1) throw_new_instance_not_allocated("zVXNotOp");
-    zObjectBase* operand = copy_query_node(operand_);
-    zVXNotOp* made = new (std::nothrow) zVXNotOp(operand);
-    if (made == nullptr) {
-        delete_query_node(operand);
-        throw_new_instance_not_allocated("zVXNotOp");
-    }
-    return made;
+    return zVXQueryNodeAccess::copy_tree(this);
 }
 
 // ---- text form
 
 zString& zVXSearchEngine::query_to_text(const zObjectBase* node, zString& out) {
-    if (node == nullptr) {
-        out += zString("<NIL>");
-    } else if (is_word(node)) {
-        out += static_cast<const zSymbol*>(node)->get_name();
-    } else if (is_phrase(node)) {
-        const auto* phrase = static_cast<const zDynamicArray*>(node);
-        out += '"';
-        for (zUInt32 i = 0; i < phrase->length(); ++i) {
-            if (i > 0) out += ' ';
-            query_to_text(phrase->get(i), out);
+    // A stack of what is still to be written: nodes, fixed texts and runs of
+    // closing parentheses. A run grows in place, so a chain of any length
+    // needs only a few entries; the text is built whole and appended once.
+    struct Piece {
+        const zObjectBase* node;
+        const char* text;
+        zUInt32 closing;
+    };
+    std::vector<Piece> pieces;
+    auto push_closing = [&pieces] {
+        if (!pieces.empty() && pieces.back().closing > 0)
+            ++pieces.back().closing;
+        else
+            pieces.push_back({nullptr, nullptr, 1});
+    };
+    std::string text;
+    pieces.push_back({node, nullptr, 0});
+    while (!pieces.empty()) {
+        Piece piece = pieces.back();
+        pieces.pop_back();
+        const zObjectBase* at = piece.node;
+        if (piece.closing > 0) {
+            text.append(piece.closing, ')');
+        } else if (piece.text != nullptr) {
+            text += piece.text;
+        } else if (at == nullptr) {
+            text += "<NIL>";
+        } else if (is_word(at)) {
+            const zString& name = static_cast<const zSymbol*>(at)->get_name();
+            text.append(name.c_str(), name.length());
+        } else if (is_phrase(at)) {
+            const auto* phrase = static_cast<const zDynamicArray*>(at);
+            text += '"';
+            pieces.push_back({nullptr, "\"", 0});
+            for (zUInt32 i = phrase->length(); i-- > 0;) {
+                pieces.push_back({phrase->get(i), nullptr, 0});
+                if (i > 0) pieces.push_back({nullptr, " ", 0});
+            }
+        } else if (at->get_class_id() == zVXBinaryOp::class_id) {
+            const auto* op = static_cast<const zVXBinaryOp*>(at);
+            text += '(';
+            push_closing();
+            pieces.push_back({op->get_right(), nullptr, 0});
+            pieces.push_back({nullptr,
+                              op->get_op() == op_and  ? " AND "
+                              : op->get_op() == op_or ? " OR "
+                                                      : " NEAR ",
+                              0});
+            pieces.push_back({op->get_left(), nullptr, 0});
+        } else if (at->get_class_id() == zVXNotOp::class_id) {
+            text += "(NOT ";
+            push_closing();
+            pieces.push_back({static_cast<const zVXNotOp*>(at)->get_operand(), nullptr, 0});
         }
-        out += '"';
-    } else if (node->get_class_id() == zVXBinaryOp::class_id) {
-        const auto* op = static_cast<const zVXBinaryOp*>(node);
-        out += '(';
-        query_to_text(op->get_left(), out);
-        out += zString(op->get_op() == op_and  ? " AND "
-                       : op->get_op() == op_or ? " OR "
-                                               : " NEAR ");
-        query_to_text(op->get_right(), out);
-        out += ')';
-    } else if (node->get_class_id() == zVXNotOp::class_id) {
-        out += zString("(NOT ");
-        query_to_text(static_cast<const zVXNotOp*>(node)->get_operand(), out);
-        out += ')';
     }
+    out += zString(text.data(), zUInt32(text.size()));
     return out;
 }
 
@@ -147,6 +255,12 @@ bool is_digit(char c) {
 
 bool is_alnum(char c) {
     return is_digit(c) || (c >= 'a' && c <= 'z');
+}
+
+// Room for one more element, doubling the capacity: the array itself grows by
+// a fixed step, which would copy a long query's tokens over and over.
+void make_room(zDynamicArray& list) {
+    if (list.length() + 1 >= list.capacity()) list.reserve(list.capacity() * 2 + 8);
 }
 
 }  // namespace
@@ -183,7 +297,9 @@ void zVXSearchEngine::tokenize(const zString& text, zDynamicArray& tokens, bool 
         t += c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
     }
     auto add_word = [&](std::size_t start, std::size_t end) {
-        if (end > start) tokens.add(symbols_.find(zString(t.data() + start, zUInt32(end - start))));
+        if (end <= start) return;
+        make_room(tokens);
+        tokens.add(symbols_.find(zString(t.data() + start, zUInt32(end - start))));
     };
     std::size_t i = 0;
     while (i < t.size()) {
@@ -211,6 +327,13 @@ void zVXSearchEngine::tokenize(const zString& text, zDynamicArray& tokens, bool 
                     delete phrase;
                     throw;
                 }
+                try {
+                    make_room(tokens);
+                } catch (...) {
+                    delete_tokens(*phrase);
+                    delete phrase;
+                    throw;
+                }
                 tokens.add(collapse_phrase(phrase));
                 i = close == std::string::npos ? t.size() : close + 1;
                 start = i;
@@ -235,6 +358,7 @@ void zVXSearchEngine::tokenize(const zString& text, zDynamicArray& tokens, bool 
 
 void zVXSearchEngine::build_or_chain(zDynamicArray& tokens) {
     zDynamicArray kept;
+    kept.reserve(tokens.length());
     for (zUInt32 i = 0; i < tokens.length(); ++i)
         if (tokens.get(i) != nullptr) kept.add(tokens.get(i));
     tokens.clear();
@@ -388,6 +512,7 @@ void zVXSearchEngine::parse_query(const zString& text, int mode) {
     tokenize(text, tokens, mode != mode_exact_phrase);
 
     zDynamicArray highlight;
+    highlight.reserve(tokens.length());
     if (mode == mode_exact_phrase) {
         highlight = tokens;
         collapse_in_place(highlight);
