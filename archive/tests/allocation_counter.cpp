@@ -48,6 +48,10 @@ namespace allocation_counter {
 
 static std::uint64_t window_allocations = 0;
 
+std::uint64_t live_bytes() {
+    return live;
+}
+
 void begin() {
     window_allocations = allocations;
     window_base = live;

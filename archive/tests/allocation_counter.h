@@ -14,6 +14,9 @@ struct Totals {
     std::uint64_t peak_bytes = 0;
 };
 
+// The bytes that operator new has handed out and that are not yet deleted.
+std::uint64_t live_bytes();
+
 // Counts from here on; a new window forgets the old one.
 void begin();
 Totals end();
