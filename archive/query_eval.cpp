@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "archive/query_parser.h"
 #include "archive/search_engine.h"
@@ -78,36 +79,96 @@ bool find_operand(const zObjectBase* node, zVXWordIds words, zUInt32 from, zUInt
 
 }  // namespace
 
+namespace {
+
+// An AND or OR node whose left operand is being evaluated; negate tells
+// whether NOT nodes above it turn its value round.
+struct WaitingOp {
+    const zVXBinaryOp* op;
+    bool negate;
+};
+
+// A stack that lives in the frame while it is short: trees from the parser
+// only ever wait for a word or phrase on the left, so evaluation allocates
+// nothing for them.
+class WaitingStack {
+public:
+    bool empty() const { return size_ == 0; }
+    void push(WaitingOp entry) {
+        if (size_ < inline_size)
+            inline_[size_] = entry;
+        else
+            more_.push_back(entry);
+        ++size_;
+    }
+    WaitingOp pop() {
+        --size_;
+        if (size_ < inline_size) return inline_[size_];
+        WaitingOp entry = more_.back();
+        more_.pop_back();
+        return entry;
+    }
+
+private:
+    static constexpr std::size_t inline_size = 16;
+    WaitingOp inline_[inline_size];
+    std::vector<WaitingOp> more_;
+    std::size_t size_ = 0;
+};
+
+}  // namespace
+
 bool zVXSearchEngine::evaluate(const zObjectBase* node, zVXWordIds words, zUInt32 first,
                                zUInt32 last, zUInt32 lo, zUInt32 hi, zUInt32 near_distance) {
-    if (node == nullptr) return false;
-    zUInt32 at = 0;
-    zUInt32 length = 0;
-    switch (node->get_class_id()) {
-        case zSymbol::class_id:
-        case zDynamicArray::class_id:
-            return find_operand(node, words, first, last, at, length);
-        case zVXBinaryOp::class_id: {
-            const auto* op = static_cast<const zVXBinaryOp*>(node);
-            switch (op->get_op()) {
-                case op_and:
-                    return evaluate(op->get_left(), words, first, last, lo, hi, near_distance) &&
-                           evaluate(op->get_right(), words, first, last, lo, hi, near_distance);
-                case op_or:
-                    return evaluate(op->get_left(), words, first, last, lo, hi, near_distance) ||
-                           evaluate(op->get_right(), words, first, last, lo, hi, near_distance);
-                case op_near:
-                    return match_near(op->get_left(), op->get_right(), words, first, last, lo, hi,
-                                      near_distance);
-                default:
-                    return false;
+    // Without recursion: NOT nodes flip a flag on the way down, an AND or OR
+    // waits on the stack for its left operand, and its right operand takes its
+    // place (the node's value is then the right operand's), so a chain of any
+    // length needs no room along its right side.
+    WaitingStack waiting;
+    bool negate = false;
+    for (;;) {
+        bool value = false;
+        for (;;) {
+            if (node == nullptr) break;
+            int id = node->get_class_id();
+            if (id == zVXNotOp::class_id) {
+                negate = !negate;
+                node = static_cast<const zVXNotOp*>(node)->get_operand();
+                continue;
             }
+            if (id == zVXBinaryOp::class_id) {
+                const auto* op = static_cast<const zVXBinaryOp*>(node);
+                if (op->get_op() == op_and || op->get_op() == op_or) {
+                    waiting.push({op, negate});
+                    node = op->get_left();
+                    negate = false;
+                    continue;
+                }
+                if (op->get_op() == op_near)
+                    value = match_near(op->get_left(), op->get_right(), words, first, last, lo, hi,
+                                       near_distance);
+                break;
+            }
+            zUInt32 at = 0;
+            zUInt32 length = 0;
+            if (id == zSymbol::class_id || id == zDynamicArray::class_id)
+                value = find_operand(node, words, first, last, at, length);
+            break;
         }
-        case zVXNotOp::class_id:
-            return !evaluate(static_cast<const zVXNotOp*>(node)->get_operand(), words, first, last,
-                             lo, hi, near_distance);
-        default:
-            return false;
+        value = value != negate;
+        // The value answers the left operand of the innermost waiting node.
+        for (;;) {
+            if (waiting.empty()) return value;
+            WaitingOp top = waiting.pop();
+            bool decided = top.op->get_op() == op_and ? !value : value;
+            if (decided) {
+                value = value != top.negate;
+                continue;
+            }
+            node = top.op->get_right();
+            negate = top.negate;
+            break;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <new>
 #include <string>
+#include <vector>
 
 #include "archive/search_engine.h"
 #include "foundation/class_registry.h"
@@ -35,20 +36,116 @@ void delete_query_node(zObjectBase* node) {
 
 }  // namespace
 
+// ---- walks over operator nodes
+
+struct zVXQueryNodeAccess {
+    static bool is_binary(const zObjectBase* node) {
+        return node != nullptr && node->get_class_id() == zVXBinaryOp::class_id;
+    }
+    static bool is_not(const zObjectBase* node) {
+        return node != nullptr && node->get_class_id() == zVXNotOp::class_id;
+    }
+
+    // Deletes a tree in constant space: an operator node on the left is rotated
+    // up until the node at hand has a leaf there, which goes with the node; the
+    // walk then moves on to the right. Every node is emptied before its delete,
+    // so no destructor recurses.
+    static void delete_tree(zObjectBase* node) noexcept {
+        while (is_operator_node(node)) {
+            if (is_binary(node)) {
+                auto* op = static_cast<zVXBinaryOp*>(node);
+                zObjectBase* left = op->left_;
+                if (is_binary(left)) {
+                    auto* up = static_cast<zVXBinaryOp*>(left);
+                    op->left_ = up->right_;
+                    up->right_ = op;
+                    node = up;
+                    continue;
+                }
+                if (is_not(left)) {
+                    auto* up = static_cast<zVXNotOp*>(left);
+                    op->left_ = up->operand_;
+                    up->operand_ = op;
+                    node = up;
+                    continue;
+                }
+                node = op->right_;
+                op->left_ = nullptr;
+                op->right_ = nullptr;
+                delete_query_node(left);
+                delete op;
+            } else {
+                auto* negation = static_cast<zVXNotOp*>(node);
+                node = negation->operand_;
+                negation->operand_ = nullptr;
+                delete negation;
+            }
+        }
+        delete_query_node(node);
+    }
+
+    static zObjectBase* copy_leaf(const zObjectBase* node) {
+        if (node == nullptr) return nullptr;
+        if (is_word(node)) return const_cast<zObjectBase*>(node);
+        // A phrase's copy holds the same symbols in a new array.
+        if (is_phrase(node)) return node->new_instance(1);
+        return nullptr;
+    }
+
+    // Operator nodes are made first with empty operands, which the jobs fill
+    // in; a failure leaves a whole tree to delete.
+    static zObjectBase* copy_tree(const zObjectBase* root) {
+        struct Job {
+            const zObjectBase* from;
+            zObjectBase** to;
+        };
+        zObjectBase* copy = nullptr;
+        std::vector<Job> jobs;
+        try {
+            jobs.push_back({root, &copy});
+            while (!jobs.empty()) {
+                Job job = jobs.back();
+                jobs.pop_back();
+                if (is_binary(job.from)) {
+                    const auto* from = static_cast<const zVXBinaryOp*>(job.from);
+                    auto* made = new (std::nothrow) zVXBinaryOp(from->op_, nullptr, nullptr);
+                    if (made == nullptr) throw_new_instance_not_allocated("zVXBinaryOp");
+                    *job.to = made;
+                    // The left side first: along a right chain the list stays short.
+                    jobs.push_back({from->right_, &made->right_});
+                    jobs.push_back({from->left_, &made->left_});
+                } else if (is_not(job.from)) {
+                    const auto* from = static_cast<const zVXNotOp*>(job.from);
+                    auto* made = new (std::nothrow) zVXNotOp(nullptr);
+                    if (made == nullptr) throw_new_instance_not_allocated("zVXNotOp");
+                    *job.to = made;
+                    jobs.push_back({from->operand_, &made->operand_});
+                } else {
+                    *job.to = copy_leaf(job.from);
+                }
+            }
+        } catch (...) {
+            delete_tree(copy);
+            throw;
+        }
+        return copy;
+    }
+};
+
 zObjectBase* copy_query_node(const zObjectBase* node) {
-    if (node == nullptr) return nullptr;
-    if (is_word(node)) return const_cast<zObjectBase*>(node);
-    // A phrase's copy holds the same symbols in a new array; operator nodes copy
-    // their operands through this function again.
-    if (is_phrase(node) || is_operator_node(node)) return node->new_instance(1);
-    return nullptr;
+    if (is_operator_node(node)) return zVXQueryNodeAccess::copy_tree(node);
+    return zVXQueryNodeAccess::copy_leaf(node);
 }
 
 // ---- zVXBinaryOp
 
 zVXBinaryOp::~zVXBinaryOp() {
-    delete_query_node(left_);
-    delete_query_node(right_);
+    zObjectBase* left = left_;
+    zObjectBase* right = right_;
+    left_ = nullptr;
+    right_ = nullptr;
+    zVXQueryNodeAccess::delete_tree(left);
+    zVXQueryNodeAccess::delete_tree(right);
 }
 
 zString zVXBinaryOp::get_class_name() const {
@@ -57,27 +154,15 @@ zString zVXBinaryOp::get_class_name() const {
 
 zObjectBase* zVXBinaryOp::new_instance(int copy) const {
     if (copy != 1) throw_new_instance_not_allocated("zVXBinaryOp");
-    zObjectBase* left = copy_query_node(left_);
-    zObjectBase* right = nullptr;
-    try {
-        right = copy_query_node(right_);
-    } catch (...) {
-        delete_query_node(left);
-        throw;
-    }
-    zVXBinaryOp* made = new (std::nothrow) zVXBinaryOp(op_, left, right);
-    if (made == nullptr) {
-        delete_query_node(left);
-        delete_query_node(right);
-        throw_new_instance_not_allocated("zVXBinaryOp");
-    }
-    return made;
+    return zVXQueryNodeAccess::copy_tree(this);
 }
 
 // ---- zVXNotOp
 
 zVXNotOp::~zVXNotOp() {
-    delete_query_node(operand_);
+    zObjectBase* operand = operand_;
+    operand_ = nullptr;
+    zVXQueryNodeAccess::delete_tree(operand);
 }
 
 zString zVXNotOp::get_class_name() const {
@@ -86,44 +171,68 @@ zString zVXNotOp::get_class_name() const {
 
 zObjectBase* zVXNotOp::new_instance(int copy) const {
     if (copy != 1) throw_new_instance_not_allocated("zVXNotOp");
-    zObjectBase* operand = copy_query_node(operand_);
-    zVXNotOp* made = new (std::nothrow) zVXNotOp(operand);
-    if (made == nullptr) {
-        delete_query_node(operand);
-        throw_new_instance_not_allocated("zVXNotOp");
-    }
-    return made;
+    return zVXQueryNodeAccess::copy_tree(this);
 }
 
 // ---- text form
 
 zString& zVXSearchEngine::query_to_text(const zObjectBase* node, zString& out) {
-    if (node == nullptr) {
-        out += zString("<NIL>");
-    } else if (is_word(node)) {
-        out += static_cast<const zSymbol*>(node)->get_name();
-    } else if (is_phrase(node)) {
-        const auto* phrase = static_cast<const zDynamicArray*>(node);
-        out += '"';
-        for (zUInt32 i = 0; i < phrase->length(); ++i) {
-            if (i > 0) out += ' ';
-            query_to_text(phrase->get(i), out);
+    // A stack of what is still to be written: nodes, fixed texts and runs of
+    // closing parentheses. A run grows in place, so a chain of any length
+    // needs only a few entries; the text is built whole and appended once.
+    struct Piece {
+        const zObjectBase* node;
+        const char* text;
+        zUInt32 closing;
+    };
+    std::vector<Piece> pieces;
+    auto push_closing = [&pieces] {
+        if (!pieces.empty() && pieces.back().closing > 0)
+            ++pieces.back().closing;
+        else
+            pieces.push_back({nullptr, nullptr, 1});
+    };
+    std::string text;
+    pieces.push_back({node, nullptr, 0});
+    while (!pieces.empty()) {
+        Piece piece = pieces.back();
+        pieces.pop_back();
+        const zObjectBase* at = piece.node;
+        if (piece.closing > 0) {
+            text.append(piece.closing, ')');
+        } else if (piece.text != nullptr) {
+            text += piece.text;
+        } else if (at == nullptr) {
+            text += "<NIL>";
+        } else if (is_word(at)) {
+            const zString& name = static_cast<const zSymbol*>(at)->get_name();
+            text.append(name.c_str(), name.length());
+        } else if (is_phrase(at)) {
+            const auto* phrase = static_cast<const zDynamicArray*>(at);
+            text += '"';
+            pieces.push_back({nullptr, "\"", 0});
+            for (zUInt32 i = phrase->length(); i-- > 0;) {
+                pieces.push_back({phrase->get(i), nullptr, 0});
+                if (i > 0) pieces.push_back({nullptr, " ", 0});
+            }
+        } else if (at->get_class_id() == zVXBinaryOp::class_id) {
+            const auto* op = static_cast<const zVXBinaryOp*>(at);
+            text += '(';
+            push_closing();
+            pieces.push_back({op->get_right(), nullptr, 0});
+            pieces.push_back({nullptr,
+                              op->get_op() == op_and  ? " AND "
+                              : op->get_op() == op_or ? " OR "
+                                                      : " NEAR ",
+                              0});
+            pieces.push_back({op->get_left(), nullptr, 0});
+        } else if (at->get_class_id() == zVXNotOp::class_id) {
+            text += "(NOT ";
+            push_closing();
+            pieces.push_back({static_cast<const zVXNotOp*>(at)->get_operand(), nullptr, 0});
         }
-        out += '"';
-    } else if (node->get_class_id() == zVXBinaryOp::class_id) {
-        const auto* op = static_cast<const zVXBinaryOp*>(node);
-        out += '(';
-        query_to_text(op->get_left(), out);
-        out += zString(op->get_op() == op_and  ? " AND "
-                       : op->get_op() == op_or ? " OR "
-                                               : " NEAR ");
-        query_to_text(op->get_right(), out);
-        out += ')';
-    } else if (node->get_class_id() == zVXNotOp::class_id) {
-        out += zString("(NOT ");
-        query_to_text(static_cast<const zVXNotOp*>(node)->get_operand(), out);
-        out += ')';
     }
+    out += zString(text.data(), zUInt32(text.size()));
     return out;
 }
 
@@ -146,6 +255,12 @@ bool is_digit(char c) {
 
 bool is_alnum(char c) {
     return is_digit(c) || (c >= 'a' && c <= 'z');
+}
+
+// Room for one more element, doubling the capacity: the array itself grows by
+// a fixed step, which would copy a long query's tokens over and over.
+void make_room(zDynamicArray& list) {
+    if (list.length() + 1 >= list.capacity()) list.reserve(list.capacity() * 2 + 8);
 }
 
 }  // namespace
@@ -182,7 +297,9 @@ void zVXSearchEngine::tokenize(const zString& text, zDynamicArray& tokens, bool 
         t += c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
     }
     auto add_word = [&](std::size_t start, std::size_t end) {
-        if (end > start) tokens.add(symbols_.find(zString(t.data() + start, zUInt32(end - start))));
+        if (end <= start) return;
+        make_room(tokens);
+        tokens.add(symbols_.find(zString(t.data() + start, zUInt32(end - start))));
     };
     std::size_t i = 0;
     while (i < t.size()) {
@@ -210,6 +327,13 @@ void zVXSearchEngine::tokenize(const zString& text, zDynamicArray& tokens, bool 
                     delete phrase;
                     throw;
                 }
+                try {
+                    make_room(tokens);
+                } catch (...) {
+                    delete_tokens(*phrase);
+                    delete phrase;
+                    throw;
+                }
                 tokens.add(collapse_phrase(phrase));
                 i = close == std::string::npos ? t.size() : close + 1;
                 start = i;
@@ -234,6 +358,7 @@ void zVXSearchEngine::tokenize(const zString& text, zDynamicArray& tokens, bool 
 
 void zVXSearchEngine::build_or_chain(zDynamicArray& tokens) {
     zDynamicArray kept;
+    kept.reserve(tokens.length());
     for (zUInt32 i = 0; i < tokens.length(); ++i)
         if (tokens.get(i) != nullptr) kept.add(tokens.get(i));
     tokens.clear();
@@ -263,11 +388,6 @@ void zVXSearchEngine::build_and_chain(zDynamicArray& tokens) {
 
 namespace {
 
-// The tokens from the index on, in a list of their own.
-void tail_of(const zDynamicArray& tokens, zUInt32 from, zDynamicArray& out) {
-    for (zUInt32 i = from; i < tokens.length(); ++i) out.add(tokens.get(i));
-}
-
 // A missing operator word never matches: an unknown token is null as well.
 bool is_operator_at(const zDynamicArray& tokens, zUInt32 index, const zSymbol* op) {
     return op != nullptr && index < tokens.length() && tokens.get(index) == op;
@@ -282,75 +402,79 @@ zObjectBase* combine(int op, zObjectBase* left, zObjectBase* right) {
     return new zVXBinaryOp(op, left, right);
 }
 
+constexpr int step_not = -1;
+
+// An operator whose right side is still being parsed; AND, OR and NEAR keep
+// their left operand token.
+struct PendingStep {
+    int op;
+    zObjectBase* left;
+};
+
+// The node of one step over the result of its right side; consumes both.
+zObjectBase* finish_step(const PendingStep& step, zObjectBase* right) {
+    switch (step.op) {
+        case zVXBinaryOp::op_and:
+            return combine(zVXBinaryOp::op_and, step.left, right);
+        case zVXBinaryOp::op_or:
+            if (step.left == nullptr) return right;
+            if (right == nullptr) return step.left;
+            return new zVXBinaryOp(zVXBinaryOp::op_or, step.left, right);
+        case zVXBinaryOp::op_near:
+            if (is_operator_node(right)) {
+                // NEAR takes only words and phrases: the operator is dropped.
+                delete_query_node(right);
+                return step.left;
+            }
+            return combine(zVXBinaryOp::op_near, step.left, right);
+        default:
+            return new zVXNotOp(right);
+    }
+}
+
 }  // namespace
 
-bool zVXSearchEngine::parse_tokens(zDynamicArray& tokens, zObjectBase*& result) {
-    zUInt32 n = tokens.length();
-    if (n > 2 &&
-        (parse_and(tokens, result) || parse_or(tokens, result) || parse_near(tokens, result)))
-        return true;
-    if (n > 1 && parse_not(tokens, result)) return true;
-    if (n >= 1) {
-        result = tokens.pop_first();
-        return true;
+bool zVXSearchEngine::parse_tokens(const zDynamicArray& tokens, zUInt32& position,
+                                   zObjectBase*& result) const {
+    const zUInt32 n = tokens.length();
+    if (position >= n) return false;
+    // Every operator takes everything to its right, so the steps form one
+    // chain: walk it forwards, then build the nodes from the innermost out.
+    std::vector<PendingStep> pending;
+    zUInt32 at = position;
+    for (;;) {
+        if (n - at > 2) {
+            int op = is_operator_at(tokens, at + 1, and_symbol_)    ? op_and
+                     : is_operator_at(tokens, at + 1, or_symbol_)   ? op_or
+                     : is_operator_at(tokens, at + 1, near_symbol_) ? op_near
+                                                                    : step_not;
+            if (op != step_not) {
+                pending.push_back({op, tokens.get(at)});
+                at += 2;
+                continue;
+            }
+        }
+        if (n - at > 1 && is_operator_at(tokens, at, not_symbol_)) {
+            pending.push_back({step_not, nullptr});
+            at += 1;
+            continue;
+        }
+        break;
     }
-    return false;
-}
-
-bool zVXSearchEngine::parse_and(zDynamicArray& tokens, zObjectBase*& result) {
-    if (!is_operator_at(tokens, 1, and_symbol_)) return false;
-    zDynamicArray rest;
-    tail_of(tokens, 2, rest);
-    zObjectBase* right = nullptr;
-    if (!parse_tokens(rest, right)) return false;
-    result = combine(op_and, tokens.get(0), right);
-    tokens = rest;
-    return true;
-}
-
-bool zVXSearchEngine::parse_or(zDynamicArray& tokens, zObjectBase*& result) {
-    if (!is_operator_at(tokens, 1, or_symbol_)) return false;
-    zDynamicArray rest;
-    tail_of(tokens, 2, rest);
-    zObjectBase* right = nullptr;
-    if (!parse_tokens(rest, right)) return false;
-    zObjectBase* left = tokens.get(0);
-    if (left == nullptr)
-        result = right;
-    else if (right == nullptr)
-        result = left;
-    else
-        result = new zVXBinaryOp(op_or, left, right);
-    tokens = rest;
-    return true;
-}
-
-bool zVXSearchEngine::parse_near(zDynamicArray& tokens, zObjectBase*& result) {
-    if (!is_operator_at(tokens, 1, near_symbol_)) return false;
-    zDynamicArray rest;
-    tail_of(tokens, 2, rest);
-    zObjectBase* right = nullptr;
-    if (!parse_tokens(rest, right)) return false;
-    zObjectBase* left = tokens.get(0);
-    if (is_operator_node(right)) {
-        // NEAR takes only words and phrases: the operator is dropped.
-        delete_query_node(right);
-        result = left;
-    } else {
-        result = combine(op_near, left, right);
+    zObjectBase* node = tokens.get(at++);
+    std::size_t done = pending.size();
+    try {
+        for (; done > 0; --done) node = finish_step(pending[done - 1], node);
+    } catch (...) {
+        // The tokens up to at are consumed either way; the failed step owns
+        // neither of its operands yet.
+        delete_query_node(node);
+        for (std::size_t i = 0; i < done; ++i) delete_query_node(pending[i].left);
+        position = at;
+        throw;
     }
-    tokens = rest;
-    return true;
-}
-
-bool zVXSearchEngine::parse_not(zDynamicArray& tokens, zObjectBase*& result) {
-    if (!is_operator_at(tokens, 0, not_symbol_)) return false;
-    zDynamicArray rest;
-    tail_of(tokens, 1, rest);
-    zObjectBase* operand = nullptr;
-    if (!parse_tokens(rest, operand)) return false;
-    result = new zVXNotOp(operand);
-    tokens = rest;
+    position = at;
+    result = node;
     return true;
 }
 
@@ -388,6 +512,7 @@ void zVXSearchEngine::parse_query(const zString& text, int mode) {
     tokenize(text, tokens, mode != mode_exact_phrase);
 
     zDynamicArray highlight;
+    highlight.reserve(tokens.length());
     if (mode == mode_exact_phrase) {
         highlight = tokens;
         collapse_in_place(highlight);
@@ -423,11 +548,20 @@ void zVXSearchEngine::parse_query(const zString& text, int mode) {
             collapse_in_place(tokens);
             break;
         case mode_boolean: {
+            zUInt32 position = 0;
             zObjectBase* result = nullptr;
-            if (parse_tokens(tokens, result)) {
-                // Whatever follows a complete expression is ignored.
-                tokens.insert(result, 0);
+            bool parsed = false;
+            try {
+                parsed = parse_tokens(tokens, position, result);
+            } catch (...) {
+                for (zUInt32 i = position; i < tokens.length(); ++i)
+                    delete_query_node(tokens.get(i));
+                throw;
             }
+            // Whatever follows a complete expression is ignored.
+            for (zUInt32 i = position; i < tokens.length(); ++i) delete_query_node(tokens.get(i));
+            tokens.clear();
+            if (parsed) tokens.add(result);
             break;
         }
         default:

@@ -6,6 +6,10 @@
 #include "foundation/object.h"
 #include "foundation/string.h"
 
+// The walks that rebuild or take apart operator nodes (query_parser.cpp); they
+// reach the operand fields so that no walk recurses along a long chain.
+struct zVXQueryNodeAccess;
+
 class zVXBinaryOp : public zObjectBase {
 public:
     static constexpr int class_id = 18024;
@@ -15,7 +19,7 @@ public:
         : op_(op), left_(left), right_(right) {}
     zVXBinaryOp(const zVXBinaryOp&) = delete;
     zVXBinaryOp& operator=(const zVXBinaryOp&) = delete;
-    // Deletes both operands unless they are words.
+    // Deletes both operands unless they are words, without recursing.
     ~zVXBinaryOp() override;
 
     int get_class_id() const override { return class_id; }
@@ -29,6 +33,7 @@ public:
     zObjectBase* get_right() const { return right_; }
 
 private:
+    friend struct zVXQueryNodeAccess;
     int op_;
     zObjectBase* left_;
     zObjectBase* right_;
@@ -50,9 +55,11 @@ public:
     zObjectBase* get_operand() const { return operand_; }
 
 private:
+    friend struct zVXQueryNodeAccess;
     zObjectBase* operand_;
 };
 
 // A copy that shares no owned part with the original: words are shared,
-// phrases and operator nodes are new. Null gives null.
+// phrases and operator nodes are new. Null gives null. Trees of any depth are
+// copied without recursion.
 zObjectBase* copy_query_node(const zObjectBase* node);

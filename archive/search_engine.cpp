@@ -1,6 +1,9 @@
 #include "archive/search_engine.h"
 
+#include <algorithm>
 #include <memory>
+#include <unordered_set>
+#include <vector>
 
 #include "archive/issue_numbers.h"
 #include "foundation/byte_reader.h"
@@ -161,23 +164,37 @@ void zVXSearchEngine::load_issues() {
     if (count > cursor.remaining() / min_issue_record)
         throw_damaged_file(path, zString(100, "%u issue records cannot fit in %u bytes", count,
                                          zUInt32(cursor.remaining())));
-    reserve(count);
+    // One pass over the records, then one sort by number; the sorted base is
+    // filled from its end, where nothing has to move.
+    std::vector<std::unique_ptr<zVXMappedIssue>> read;
+    read.reserve(count);
+    std::unordered_set<zUInt32> numbers;
+    numbers.reserve(count);
     for (zUInt32 i = 0; i < count; ++i) {
-        std::unique_ptr<zVXMappedIssue> issue;
         try {
-            issue = std::make_unique<zVXMappedIssue>(cursor);
+            read.push_back(std::make_unique<zVXMappedIssue>(cursor));
         } catch (const zVXIndexDamage& damage) {
             throw_damaged_file(path, zString(100, "issue record %u: ", i + 1) + damage.reason);
         }
-        if (find_issue(issue->get_issue_number()) != nullptr)
-            throw_damaged_file(path,
-                               zString(100, "issue %u appears twice", issue->get_issue_number()));
-        add(issue.get());
-        issue.release();
+        zUInt32 number = read.back()->get_issue_number();
+        if (!numbers.insert(number).second)
+            throw_damaged_file(path, zString(100, "issue %u appears twice", number));
     }
     if (!cursor.at_end())
         throw_damaged_file(path, zString(100, "%u bytes follow the last issue record",
                                          zUInt32(cursor.remaining())));
+    std::uint64_t& compares = load_work_.compares;
+    std::sort(read.begin(), read.end(), [&compares](const auto& a, const auto& b) {
+        ++compares;
+        return a->get_issue_number() < b->get_issue_number();
+    });
+    reserve(count);
+    for (std::unique_ptr<zVXMappedIssue>& issue : read) place_issue(length(), issue.release());
+}
+
+void zVXSearchEngine::place_issue(zUInt32 index, zVXMappedIssue* issue) {
+    load_work_.moves += length() - index;
+    insert_at(index, issue);
 }
 
 // ---- Issues

@@ -14,6 +14,8 @@
 // search_engine.cpp; tokenizing and parsing in query_parser.cpp; evaluation in
 // query_eval.cpp; the run, page_has_hits and match_highlight in search_run.cpp.
 
+#include <cstdint>
+
 #include "archive/constraint.h"
 #include "archive/search_index.h"
 #include "archive/search_result.h"
@@ -94,6 +96,14 @@ public:
     // Null when no document is open or its issue is not indexed (the manual).
     zVXMappedIssue* find_issue_of_document(const zVXDocumentSource& gadget) const;
 
+    // What putting the issues in order cost the load: comparisons of issue
+    // numbers, and issues moved aside to make room for another.
+    struct LoadWork {
+        std::uint64_t compares = 0;
+        std::uint64_t moves = 0;
+    };
+    const LoadWork& get_load_work() const { return load_work_; }
+
     const zSymbolTable& get_symbol_table() const { return symbols_; }
     zSymbol* get_and_symbol() const { return and_symbol_; }
     zSymbol* get_or_symbol() const { return or_symbol_; }
@@ -126,13 +136,11 @@ public:
     static zObjectBase* collapse_phrase(zDynamicArray* list);
     static void build_or_chain(zDynamicArray& tokens);
     static void build_and_chain(zDynamicArray& tokens);
-    // The boolean parse of a token list: fails (false, the list as it was) or
-    // consumes the tokens it used and gives a node (possibly null).
-    bool parse_tokens(zDynamicArray& tokens, zObjectBase*& result);
-    bool parse_and(zDynamicArray& tokens, zObjectBase*& result);
-    bool parse_or(zDynamicArray& tokens, zObjectBase*& result);
-    bool parse_near(zDynamicArray& tokens, zObjectBase*& result);
-    bool parse_not(zDynamicArray& tokens, zObjectBase*& result);
+    // The boolean parse of the tokens from position on, in place: fails (false)
+    // only when no token is left; otherwise gives a node (possibly null) that
+    // owns the tokens it used and moves position past them. The list itself is
+    // not changed.
+    bool parse_tokens(const zDynamicArray& tokens, zUInt32& position, zObjectBase*& result) const;
     static zString& query_to_text(const zObjectBase* node, zString& out);
     // Leaves a null node or a word alone; deletes anything else (search_engine.cpp).
     static void delete_query_node(zObjectBase* node);
@@ -184,6 +192,8 @@ private:
     void load(const zString& directory, zVXLoadStatus* status);
     void load_symbols(const zString& path);
     void load_issues();
+    // Every issue enters the base here, at the index given.
+    void place_issue(zUInt32 index, zVXMappedIssue* issue);
     // Frees everything the engine owns but its members (destructor and failed load).
     void release_owned();
 
@@ -197,6 +207,7 @@ private:
     zSymbol* near_symbol_ = nullptr;
     zObjectBase* main_query_ = nullptr;
     zObjectBase* highlight_query_ = nullptr;
+    LoadWork load_work_;
     // Scratch of match_highlight, reused from call to call.
     zDynamicArray highlight_tokens_;
     unsigned char highlight_ids_[highlight_limit * 4] = {};

@@ -12,26 +12,32 @@
 
 namespace {
 
-void collect_word_ids(const zObjectBase* node, std::vector<zUInt32>& ids) {
-    if (node == nullptr) return;
-    switch (node->get_class_id()) {
-        case zSymbol::class_id:
-            ids.push_back(static_cast<zUInt32>(static_cast<const zSymbol*>(node)->get_id()));
-            break;
-        case zDynamicArray::class_id: {
-            const auto* phrase = static_cast<const zDynamicArray*>(node);
-            for (zUInt32 i = 0; i < phrase->length(); ++i) collect_word_ids(phrase->get(i), ids);
-            break;
+// With a stack of its own: a query tree may be a chain of any length.
+void collect_word_ids(const zObjectBase* root, std::vector<zUInt32>& ids) {
+    std::vector<const zObjectBase*> pending{root};
+    while (!pending.empty()) {
+        const zObjectBase* node = pending.back();
+        pending.pop_back();
+        if (node == nullptr) continue;
+        switch (node->get_class_id()) {
+            case zSymbol::class_id:
+                ids.push_back(static_cast<zUInt32>(static_cast<const zSymbol*>(node)->get_id()));
+                break;
+            case zDynamicArray::class_id: {
+                const auto* phrase = static_cast<const zDynamicArray*>(node);
+                for (zUInt32 i = 0; i < phrase->length(); ++i) pending.push_back(phrase->get(i));
+                break;
+            }
+            case zVXBinaryOp::class_id:
+                pending.push_back(static_cast<const zVXBinaryOp*>(node)->get_right());
+                pending.push_back(static_cast<const zVXBinaryOp*>(node)->get_left());
+                break;
+            case zVXNotOp::class_id:
+                pending.push_back(static_cast<const zVXNotOp*>(node)->get_operand());
+                break;
+            default:
+                break;
         }
-        case zVXBinaryOp::class_id:
-            collect_word_ids(static_cast<const zVXBinaryOp*>(node)->get_left(), ids);
-            collect_word_ids(static_cast<const zVXBinaryOp*>(node)->get_right(), ids);
-            break;
-        case zVXNotOp::class_id:
-            collect_word_ids(static_cast<const zVXNotOp*>(node)->get_operand(), ids);
-            break;
-        default:
-            break;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "allocation_counter.h"
 #include "archive/tests/generated_index.h"
 #include "foundation/byte_reader.h"
 #include "foundation/exceptions.h"
@@ -198,6 +199,52 @@ TEST(VXIssue, ListOfOtherRecordsIsRefusedWithoutLeaks) {
         ADD_FAILURE() << "no error";
     } catch (const zDataBlockEx& e) {
         EXPECT_EQ(e.get_code(), 1);
+    }
+}
+
+std::string list_block(const std::string& elements) {
+    return u32(8 + zUInt32(elements.size())) + u32(18) + elements;
+}
+
+std::string issue_block(const std::string& items) {
+    return u32(8 + zUInt32(items.size())) + u32(18003) + items;
+}
+
+// An article whose page is a list holding a string: the reader must free the
+// list's contents, not only the list, and the issue reader what it had read.
+const std::string article_with_list_page =
+    u32(8 + 13 + 28 + 17 + 18) + u32(18000) + article_bytes.substr(8, 13 + 28) +
+    list_block(u32(9) + u32(10) + "x") + article_bytes.substr(8 + 13 + 28 + 12);
+
+TEST(VXIssue, DamagedNestedBlocksLeaveNothingBehind) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int code;
+    } cases[] = {
+        {"a later article with a list for its page",
+         issue_block(issue_head + list_block(article_bytes + article_with_list_page)), 1},
+        {"a later element that is a list of articles",
+         issue_block(issue_head + list_block(article_bytes + list_block(article_bytes))), 1},
+        {"a list of articles for the CD number",
+         issue_block(issue_head.substr(0, 13 + 19 + 14) + list_block(article_bytes) +
+                     list_block("")),
+         1},
+        {"a later article cut short",
+         issue_block(issue_head + list_block(article_bytes + article_bytes.substr(0, 61))), 3},
+    };
+    for (const Case& c : cases) {
+        // Bytes still held after the failed read were leaked by it.
+        std::uint64_t live_before = allocation_counter::live_bytes();
+        int code = -1;
+        try {
+            zVXIssue issue(block_of(c.bytes));
+        } catch (const zDataBlockEx& e) {
+            code = e.get_code();
+        }
+        std::uint64_t live_after = allocation_counter::live_bytes();
+        EXPECT_EQ(code, c.code) << c.what;
+        EXPECT_EQ(live_after, live_before) << c.what;
     }
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "allocation_counter.h"
 #include "archive/search_engine.h"
 #include "foundation/exceptions.h"
 #include "query_test_support.h"
@@ -86,6 +89,79 @@ TEST_F(QueryParserTest, MainTreesOfTheFourModes) {
     for (const ParseCase& c : cases) {
         engine->parse_query(zString(c.query), c.mode);
         EXPECT_EQ(query_text(*engine), c.main_tree) << "mode " << c.mode << ": " << c.query;
+    }
+}
+
+// The boolean grammar where operators stand next to each other, at the ends, or
+// meet null operands.
+TEST_F(QueryParserTest, BooleanTreesOfOperatorRuns) {
+    const ParseCase cases[] = {
+        {3, "AND AND a", "(and AND a)"},
+        {3, "NOT AND a", "(not AND a)"},
+        {3, "OR OR a", "(or OR a)"},
+        {3, "NOT OR a", "(not OR a)"},
+        {3, "NEAR a", "near"},
+        {3, "a NEAR", "a"},
+        {3, "NOT NOT", "(NOT not)"},
+        {3, "NOT NOT a", "(NOT (NOT a))"},
+        {3, "NOT NOT x", "(NOT (NOT <NIL>))"},
+        {3, "x NOT a", "<NIL>"},
+        {3, "a NOT b", "a"},
+        {3, "a AND AND b", "(a AND and)"},
+        {3, "a OR OR b", "(a OR or)"},
+        {3, "a NEAR NEAR b", "(a NEAR near)"},
+        {3, "a AND b AND", "(a AND b)"},
+        {3, "a NEAR NOT b", "a"},
+        {3, "NOT a NEAR b", "(NOT (a NEAR b))"},
+        {3, "a NEAR b NEAR a", "a"},
+        {3, "a NEAR \"a b\" OR b", "a"},
+        {3, "\"a b\" NEAR \"a b\" b", "(\"a b\" NEAR \"a b\")"},
+        {3, "\"a x\" NEAR b", "<NIL>"},
+        {3, "x NEAR b OR a", "<NIL>"},
+        {3, "a OR x NEAR b", "a"},
+        {3, "x OR NOT a", "(NOT a)"},
+        {3, "a OR NOT x", "(a OR (NOT <NIL>))"},
+        {3, "NOT x OR b", "(NOT b)"},
+        {3, "x OR x OR a", "a"},
+        {3, "a OR b OR x", "(a OR b)"},
+        {3, "a AND x OR b", "(a AND b)"},
+        {3, "a OR \"a x\" AND b", "a"},
+        {3, "\"a x\" OR \"a x\"", "<NIL>"},
+    };
+    for (const ParseCase& c : cases) {
+        engine->parse_query(zString(c.query), c.mode);
+        EXPECT_EQ(query_text(*engine), c.main_tree) << c.query;
+    }
+}
+
+std::string repeated(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+// The parse works in place: its allocations and its peak of live bytes grow
+// with the number of tokens, not with their square (a copy of the remaining
+// tokens at every level used to need hundreds of megabytes here).
+TEST_F(QueryParserTest, LongBooleanChainsParseWithWorkLinearInTheirTokens) {
+    struct Case {
+        const char* what;
+        std::string query;
+        std::size_t tokens;
+        std::string main_tree;
+    } cases[] = {
+        {"8000 terms", repeated("a AND ", 7999) + "a", 15999,
+         repeated("(a AND ", 7999) + "a" + repeated(")", 7999)},
+        {"10000 NOTs", repeated("NOT ", 10000) + "a", 10001,
+         repeated("(NOT ", 10000) + "a" + repeated(")", 10000)},
+    };
+    for (const Case& c : cases) {
+        allocation_counter::begin();
+        engine->parse_query(zString(c.query.c_str()), 3);
+        allocation_counter::Totals work = allocation_counter::end();
+        EXPECT_LE(work.allocations, 4 * c.tokens) << c.what;
+        EXPECT_LE(work.peak_bytes, 128 * c.tokens) << c.what;
+        EXPECT_EQ(query_text(*engine), c.main_tree) << c.what;
     }
 }
 

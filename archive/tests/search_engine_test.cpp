@@ -281,6 +281,38 @@ std::string with_word(std::string bytes, std::size_t offset, std::uint32_t value
     return bytes.replace(offset, 4, word);
 }
 
+// Issues are read in one pass and put in order by one sort, whatever order the
+// file has them in: no issue is moved aside for another, and the comparisons
+// stay within n log n.
+TEST_F(VXSearchEngine, LoadingOrdersIssuesWithOneSort) {
+    const std::uint32_t count = 64000;
+    struct Case {
+        const char* what;
+        std::vector<Issue> issues;
+    } cases[] = {{"descending", {}}, {"ascending", {}}, {"shuffled", {}}};
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Issue issue;
+        issue.number = count - i;
+        cases[0].issues.push_back(issue);
+        issue.number = i + 1;
+        cases[1].issues.push_back(issue);
+    }
+    cases[2].issues = cases[1].issues;
+    std::shuffle(cases[2].issues.begin(), cases[2].issues.end(), std::mt19937(7));
+    const std::uint64_t bound = 2ull * count * 17;  // 2^16 < 64000 < 2^17
+    for (const Case& c : cases) {
+        TempDir dir;
+        write_index(dir, c.issues);
+        zVXSearchEngine engine(zString(dir.dir().c_str()), nullptr);
+        ASSERT_EQ(engine.get_issue_count(), count) << c.what;
+        for (std::uint32_t i = 0; i < count; i += 997)
+            ASSERT_EQ(engine.get_issue(i)->get_issue_number(), i + 1) << c.what;
+        EXPECT_EQ(engine.get_issue(count - 1)->get_issue_number(), count) << c.what;
+        EXPECT_EQ(engine.get_load_work().moves, 0u) << c.what;
+        EXPECT_LE(engine.get_load_work().compares, bound) << c.what;
+    }
+}
+
 TEST_F(VXSearchEngine, DamagedIssuesFilesNameTheFile) {
     Issue good = index_files::small_issue(1);  // 6 words, pages at 0 and 3, 2 articles
     Issue many_pages = good;
