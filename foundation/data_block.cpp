@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "foundation/byte_reader.h"
@@ -34,22 +36,8 @@ std::map<int, zBlockReader>& block_readers() {
 }
 
 // The converter list owns its entries and deletes them at exit.
-class ConverterList {
-public:
-    ConverterList() = default;
-    ConverterList(const ConverterList&) = delete;
-    ConverterList& operator=(const ConverterList&) = delete;
-    ~ConverterList() {
-        for (zDataBlockFunc* entry : entries_) delete entry;
-    }
-    std::vector<zDataBlockFunc*>& entries() { return entries_; }
-
-private:
-    std::vector<zDataBlockFunc*> entries_;
-};
-
-ConverterList& converters() {
-    static ConverterList list;
+std::vector<std::unique_ptr<zDataBlockFunc>>& converters() {
+    static std::vector<std::unique_ptr<zDataBlockFunc>> list;
     return list;
 }
 
@@ -301,7 +289,7 @@ zObjectBase* zDataBlock::to_object_new(bool* converted) const {
         result = reader->second(*this);
     } else {
         flag = false;
-        for (zDataBlockFunc* entry : converters().entries()) {
+        for (const auto& entry : converters()) {
             result = (*entry)(*this, &flag);
             if (flag) break;
             // Whatever a declining converter still returned is not wanted.
@@ -336,10 +324,10 @@ zObjectBase* zDataBlockFunc::new_instance(int copy) const {
 
 void add_block_converter(zDataBlockFunc* converter) {
     if (converter == nullptr) return;
+    std::unique_ptr<zDataBlockFunc> owned(converter);
     try {
-        converters().entries().push_back(converter);
+        converters().push_back(std::move(owned));
     } catch (const std::bad_alloc&) {
-        delete converter;
         throw zDataBlockEx(0);
     }
 }

@@ -1,6 +1,7 @@
 #include "windows/window_core.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <string>
 
@@ -385,9 +386,9 @@ void zWindowCore::drop_files(vxp::DropHandle drop) {
     for (unsigned i = 0; i < count; ++i) {
         const unsigned length = vxp::drop_query_file(drop, i, nullptr, 0);
         if (length >= drop_name_buffer - 1) throw zSimpleEx(zString("Filename is too long"), 3);
-        char name[drop_name_buffer];
-        vxp::drop_query_file(drop, i, name, drop_name_buffer);
-        on_drop_file(zString(name), point.x, point.y);
+        std::array<char, drop_name_buffer> name{};
+        vxp::drop_query_file(drop, i, name.data(), drop_name_buffer);
+        on_drop_file(zString(name.data()), point.x, point.y);
     }
 }
 
