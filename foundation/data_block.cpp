@@ -24,9 +24,10 @@ unsigned char* allocate(zUInt32 size) {
     return bytes;
 }
 
-// The header of every moved-from block: total size 8, class id 0. Never written
-// (writable_buffer gives such a block a buffer of its own first).
-unsigned char moved_from_header[zDataBlock::header_size] = {8, 0, 0, 0, 0, 0, 0, 0};
+// The header of every moved-from block: total size 8, class id 0. Const, so that
+// a write would fault at once: writable_buffer gives such a block a buffer of its
+// own first.
+const unsigned char moved_from_header[zDataBlock::header_size] = {8, 0, 0, 0, 0, 0, 0, 0};
 
 // The readers of the framework's own classes, keyed by block class id. Never
 // destroyed: blocks may still be read from late static destructors.
@@ -164,7 +165,7 @@ zDataBlock& zDataBlock::operator=(zDataBlock&& source) {
 }
 
 void zDataBlock::become_moved_from() {
-    buffer_ = moved_from_header;
+    buffer_ = const_cast<unsigned char*>(moved_from_header);
     buffer_size_ = header_size;
     borrowed_ = false;
     hand_off_ = false;

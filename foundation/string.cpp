@@ -19,9 +19,9 @@ VX_REGISTER_CLASS(10, 3);
 
 namespace {
 
-// The text of every moved-from string. Never written: a string of capacity 0
-// reallocates before any write.
-char moved_from_text[1] = {0};
+// The text of every moved-from string. Const, so that a write would fault at
+// once: a string of capacity 0 reallocates before any write.
+const char moved_from_text[1] = {0};
 
 char* allocate(zUInt32 capacity) {
     char* data = new (std::nothrow) char[capacity];
@@ -219,7 +219,7 @@ void zString::free_buffer() {
 }
 
 void zString::become_moved_from() {
-    data_ = moved_from_text;
+    data_ = const_cast<char*>(moved_from_text);
     capacity_ = 0;
     length_ = 0;
 }
