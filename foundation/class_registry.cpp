@@ -15,23 +15,21 @@ VX_REGISTER_CLASS(7, 3);
 
 namespace {
 
+[[noreturn]] void throw_collection_not_allocated() {
+    throw zSimpleEx(zString("zClassHierarchy::new_collection - could not allocate collection"), 3);
+}
+
 // Collections without an ordering function: the nodes' own compare orders them.
-zSorted* new_collection() {
-    auto* made = new (std::nothrow) zSorted(nullptr);
-    if (made == nullptr) {
-        throw zSimpleEx(zString("zClassHierarchy::new_collection - could not allocate collection"),
-                        3);
-    }
+std::unique_ptr<zSorted> new_collection() {
+    std::unique_ptr<zSorted> made(new (std::nothrow) zSorted(nullptr));
+    if (!made) throw_collection_not_allocated();
     return made;
 }
 
-zSorted* copy_collection(const zSorted* source) {
-    if (source == nullptr) return nullptr;
-    auto* made = new (std::nothrow) zSorted(*source);
-    if (made == nullptr) {
-        throw zSimpleEx(zString("zClassHierarchy::new_collection - could not allocate collection"),
-                        3);
-    }
+std::unique_ptr<zSorted> copy_collection(const std::unique_ptr<zSorted>& source) {
+    if (!source) return nullptr;
+    std::unique_ptr<zSorted> made(new (std::nothrow) zSorted(*source));
+    if (!made) throw_collection_not_allocated();
     return made;
 }
 
@@ -53,24 +51,18 @@ zClassIdNode* zClassIdLinks::operator[](zUInt32 index) const {
 
 // ---- zClassIdNode
 
-zClassIdNode::zClassIdNode(int id) : id_(id) {
-    std::unique_ptr<zSorted> parents(new_collection());
-    children_ = new_collection();
-    parents_ = parents.release();
-}
+zClassIdNode::zClassIdNode(int id)
+    : id_(id), parents_(new_collection()), children_(new_collection()) {}
 
 zClassIdNode::zClassIdNode(int id, NoCollections) : id_(id) {}
 
-zClassIdNode::zClassIdNode(const zClassIdNode& other) : zObjectBase(other), id_(other.id_) {
-    std::unique_ptr<zSorted> parents(copy_collection(other.parents_));
-    children_ = copy_collection(other.children_);
-    parents_ = parents.release();
-}
+zClassIdNode::zClassIdNode(const zClassIdNode& other)
+    : zObjectBase(other),
+      id_(other.id_),
+      parents_(copy_collection(other.parents_)),
+      children_(copy_collection(other.children_)) {}
 
-zClassIdNode::~zClassIdNode() {
-    delete parents_;
-    delete children_;
-}
+zClassIdNode::~zClassIdNode() = default;
 
 int zClassIdNode::compare(const zObjectBase& other) const {
     int mine = get_class_id();
@@ -136,14 +128,12 @@ zClassHierarchy::zClassHierarchy(const zClassHierarchy& other)
         }
     } catch (...) {
         nodes_->delete_elements();
-        delete nodes_;
         throw;
     }
 }
 
 zClassHierarchy::~zClassHierarchy() {
     nodes_->delete_elements();
-    delete nodes_;
 }
 
 zString zClassHierarchy::get_class_name() const {

@@ -2,6 +2,8 @@
 // The run-time class registry: each class registers (id, parent id) at start-up
 // and kind-of tests walk the registered parent links, not C++ type information.
 
+#include <memory>
+
 #include "foundation/object.h"
 
 class zFuncBase;
@@ -47,8 +49,8 @@ public:
     int id() const { return id_; }
     // Ascending by id; repeated links stay, in no particular order among
     // themselves.
-    zClassIdLinks parents() const { return zClassIdLinks(parents_); }
-    zClassIdLinks children() const { return zClassIdLinks(children_); }
+    zClassIdLinks parents() const { return zClassIdLinks(parents_.get()); }
+    zClassIdLinks children() const { return zClassIdLinks(children_.get()); }
     void add_parent(zClassIdNode* node);
     void add_child(zClassIdNode* node);
 
@@ -58,8 +60,8 @@ private:
     zClassIdNode(int id, NoCollections);
 
     int id_;
-    zSorted* parents_ = nullptr;
-    zSorted* children_ = nullptr;
+    std::unique_ptr<zSorted> parents_;
+    std::unique_ptr<zSorted> children_;
 };
 
 class zClassHierarchy : public zObjectBase {
@@ -89,7 +91,7 @@ private:
     bool walk_parents(const zClassIdNode* node, const zClassIdNode* ancestor) const;
 
     // Every node, in the nodes' own order (by id); the registry owns them.
-    zSorted* nodes_;
+    std::unique_ptr<zSorted> nodes_;
 };
 
 // The one global registry; it exists before the first registration whatever the

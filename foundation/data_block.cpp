@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "foundation/byte_reader.h"
@@ -22,6 +24,11 @@ unsigned char* allocate(zUInt32 size) {
     return bytes;
 }
 
+// The header of every moved-from block: total size 8, class id 0. Const, so that
+// a write would fault at once: writable_buffer gives such a block a buffer of its
+// own first.
+const unsigned char moved_from_header[zDataBlock::header_size] = {8, 0, 0, 0, 0, 0, 0, 0};
+
 // The readers of the framework's own classes, keyed by block class id. Never
 // destroyed: blocks may still be read from late static destructors.
 std::map<int, zBlockReader>& block_readers() {
@@ -30,22 +37,8 @@ std::map<int, zBlockReader>& block_readers() {
 }
 
 // The converter list owns its entries and deletes them at exit.
-class ConverterList {
-public:
-    ConverterList() = default;
-    ConverterList(const ConverterList&) = delete;
-    ConverterList& operator=(const ConverterList&) = delete;
-    ~ConverterList() {
-        for (zDataBlockFunc* entry : entries_) delete entry;
-    }
-    std::vector<zDataBlockFunc*>& entries() { return entries_; }
-
-private:
-    std::vector<zDataBlockFunc*> entries_;
-};
-
-ConverterList& converters() {
-    static ConverterList list;
+std::vector<std::unique_ptr<zDataBlockFunc>>& converters() {
+    static std::vector<std::unique_ptr<zDataBlockFunc>> list;
     return list;
 }
 
@@ -89,6 +82,20 @@ zDataBlock::zDataBlock(const zDataBlock& source, bool borrowed)
     std::memcpy(buffer_, source.buffer_, size);
     buffer_size_ = size;
     hand_off_ = borrowed;
+}
+
+zDataBlock::zDataBlock(zDataBlock&& source) : zObjectBase(source), borrowed_(false) {
+    if (source.borrowed_ && !source.hand_off_) {
+        // A view: its bytes belong to someone else.
+        zUInt32 size = source.checked_size();
+        buffer_ = allocate(size);
+        std::memcpy(buffer_, source.buffer_, size);
+        buffer_size_ = size;
+    } else {
+        buffer_ = source.buffer_;
+        buffer_size_ = source.buffer_size_;
+    }
+    source.become_moved_from();
 }
 
 zDataBlock::zDataBlock(const void* buffer, bool adopt, zUInt32 size, bool borrowed)
@@ -135,6 +142,50 @@ zDataBlock::zDataBlock(int value) : borrowed_(false) {
 zDataBlock::~zDataBlock() {
     // A hand-off block that was never handed on still holds the only reference.
     if (owns_buffer()) delete[] buffer_;
+}
+
+zDataBlock& zDataBlock::operator=(zDataBlock&& source) {
+    if (this == &source) return *this;
+    // Copied as by the copy assignment: from a view (nothing to take over), into a
+    // view (it is there to have the bytes written into the caller's buffer), and
+    // into a buffer larger than the block, which assignment keeps.
+    bool source_is_view = source.borrowed_ && !source.hand_off_;
+    bool this_is_view = borrowed_ && !hand_off_ && !shares_empty_header();
+    if (source_is_view || this_is_view || buffer_size_ > source.checked_size()) {
+        *this = static_cast<const zDataBlock&>(source);
+        if (source.owns_buffer()) delete[] source.buffer_;
+    } else {
+        if (owns_buffer()) delete[] buffer_;
+        buffer_ = source.buffer_;
+        buffer_size_ = source.buffer_size_;
+        hand_off_ = borrowed_;
+    }
+    source.become_moved_from();
+    return *this;
+}
+
+void zDataBlock::become_moved_from() {
+    buffer_ = const_cast<unsigned char*>(moved_from_header);
+    buffer_size_ = header_size;
+    borrowed_ = false;
+    hand_off_ = false;
+}
+
+bool zDataBlock::shares_empty_header() const {
+    return buffer_ == moved_from_header;
+}
+
+bool zDataBlock::owns_buffer() const {
+    return (!borrowed_ || hand_off_) && !shares_empty_header();
+}
+
+unsigned char* zDataBlock::writable_buffer() {
+    if (shares_empty_header()) {
+        unsigned char* own = allocate(header_size);
+        zByteReader::store_u32(own, header_size);
+        buffer_ = own;
+    }
+    return buffer_;
 }
 
 zDataBlock& zDataBlock::operator=(const zDataBlock& source) {
@@ -188,7 +239,7 @@ int zDataBlock::get_block_class_id() const {
 }
 
 void zDataBlock::set_block_class_id(int id) {
-    zByteReader::store_u32(buffer_ + 4, static_cast<zUInt32>(id));
+    zByteReader::store_u32(writable_buffer() + 4, static_cast<zUInt32>(id));
 }
 
 int zDataBlock::get_integer() const {
@@ -239,7 +290,7 @@ zObjectBase* zDataBlock::to_object_new(bool* converted) const {
         result = reader->second(*this);
     } else {
         flag = false;
-        for (zDataBlockFunc* entry : converters().entries()) {
+        for (const auto& entry : converters()) {
             result = (*entry)(*this, &flag);
             if (flag) break;
             // Whatever a declining converter still returned is not wanted.
@@ -274,10 +325,10 @@ zObjectBase* zDataBlockFunc::new_instance(int copy) const {
 
 void add_block_converter(zDataBlockFunc* converter) {
     if (converter == nullptr) return;
+    std::unique_ptr<zDataBlockFunc> owned(converter);
     try {
-        converters().entries().push_back(converter);
+        converters().push_back(std::move(owned));
     } catch (const std::bad_alloc&) {
-        delete converter;
         throw zDataBlockEx(0);
     }
 }

@@ -26,6 +26,11 @@ public:
     // (2) Copy. A copy of a hand-off block takes its buffer over; a copy of
     // anything else copies the bytes.
     zDataBlock(const zDataBlock& source, bool borrowed = false);
+    // Move: an owning or hand-off source gives its buffer up without a copy; a
+    // view over someone else's memory is copied as by (2), since that memory may
+    // go before the new block does. Either way the source is left as the empty
+    // block (it shares one read-only header until it is next written).
+    zDataBlock(zDataBlock&& source);
     // (3) From serialised bytes; size z_npos reads the size from the first word.
     // The caller vouches that size bytes (at least the first word's worth with
     // z_npos) exist there; a size word below 8 or above the size is refused.
@@ -41,6 +46,9 @@ public:
     ~zDataBlock() override;
 
     zDataBlock& operator=(const zDataBlock& source);
+    // As the copy assignment, but where that would allocate, an owning source's
+    // buffer moves instead. The source is left as the empty block.
+    zDataBlock& operator=(zDataBlock&& source);
 
     zDataBlock to_data_block() const override;
     zString to_string() const override;
@@ -57,10 +65,10 @@ public:
     int get_block_class_id() const;
     void set_block_class_id(int id);
     zUInt32 get_payload_size() const { return get_size() - header_size; }
-    unsigned char* get_payload() { return buffer_ + header_size; }
+    unsigned char* get_payload() { return writable_buffer() + header_size; }
     const unsigned char* get_payload() const { return buffer_ + header_size; }
     const unsigned char* get_buffer() const { return buffer_; }
-    unsigned char* get_buffer() { return buffer_; }
+    unsigned char* get_buffer() { return writable_buffer(); }
     zUInt32 get_buffer_size() const { return buffer_size_; }
     bool is_borrowed() const { return borrowed_; }
     // The payload as a checked cursor for block readers; a size word below the
@@ -70,7 +78,11 @@ public:
     int get_integer() const;
 
 private:
-    bool owns_buffer() const { return !borrowed_ || hand_off_; }
+    bool owns_buffer() const;
+    bool shares_empty_header() const;
+    // The buffer, made the block's own first when it shares the empty header.
+    unsigned char* writable_buffer();
+    void become_moved_from();
     // The total size, refused (zDataBlockEx 2) when it disagrees with the buffer.
     zUInt32 checked_size() const;
 

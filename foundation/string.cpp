@@ -19,6 +19,10 @@ VX_REGISTER_CLASS(10, 3);
 
 namespace {
 
+// The text of every moved-from string. Const, so that a write would fault at
+// once: a string of capacity 0 reallocates before any write.
+const char moved_from_text[1] = {0};
+
 char* allocate(zUInt32 capacity) {
     char* data = new (std::nothrow) char[capacity];
     if (data == nullptr) throw zStringEx(1);
@@ -103,6 +107,11 @@ zString::zString(const zString& other)
     set_bytes(other.data_, other.length_, 0, false);
 }
 
+zString::zString(zString&& other) noexcept
+    : zObjectBase(other), capacity_(other.capacity_), length_(other.length_), data_(other.data_) {
+    other.become_moved_from();
+}
+
 zString::zString(const char* text) : capacity_(0), length_(0), data_(nullptr) {
     if (text == nullptr) text = "";
     set_bytes(text, static_cast<zUInt32>(std::strlen(text)), 0, false);
@@ -154,7 +163,7 @@ zString::zString(const zCollectionBase& collection, const zString& separator)
     try {
         collection.for_each(&join);
     } catch (...) {
-        delete[] data_;
+        free_buffer();
         throw;
     }
 }
@@ -202,7 +211,17 @@ zString::zString(double value, zDigits digits) : capacity_(0), length_(0), data_
 }
 
 zString::~zString() {
-    delete[] data_;
+    free_buffer();
+}
+
+void zString::free_buffer() {
+    if (owns_buffer()) delete[] data_;
+}
+
+void zString::become_moved_from() {
+    data_ = const_cast<char*>(moved_from_text);
+    capacity_ = 0;
+    length_ = 0;
 }
 
 zString zString::vformat(zUInt32 max_length, const char* format, va_list args) {
@@ -233,7 +252,7 @@ void zString::format_into(zUInt32 max_length, const char* format, va_list args) 
 }
 
 void zString::take_buffer(char* data, zUInt32 capacity, zUInt32 length) {
-    delete[] data_;
+    free_buffer();
     data_ = data;
     capacity_ = capacity;
     length_ = length;
@@ -275,6 +294,23 @@ zString& zString::operator=(const zString& other) {
     }
     std::memcpy(data_, other.data_, other.length_ + std::size_t(1));
     length_ = other.length_;
+    return *this;
+}
+
+zString& zString::operator=(zString&& other) noexcept {
+    if (this == &other) return *this;
+    if (other.length_ < capacity_) {
+        // Assignment keeps a buffer the text fits in, moved or not.
+        std::memcpy(data_, other.data_, other.length_ + std::size_t(1));
+        length_ = other.length_;
+        other.free_buffer();
+    } else {
+        free_buffer();
+        data_ = other.data_;
+        capacity_ = other.capacity_;
+        length_ = other.length_;
+    }
+    other.become_moved_from();
     return *this;
 }
 
@@ -365,7 +401,7 @@ void zString::reserve_for_length(zUInt32 new_length) {
     zUInt32 capacity = capacity_for(new_length);
     char* data = allocate(capacity);
     std::memcpy(data, data_, length_ + std::size_t(1));
-    delete[] data_;
+    free_buffer();
     data_ = data;
     capacity_ = capacity;
 }
@@ -417,6 +453,7 @@ zString& zString::insert(const zString& text, zUInt32 position) {
 
 zString& zString::remove(zUInt32 position, zUInt32 count) {
     if (position > length_ || count > length_ - position) throw zStringEx(3);
+    if (count == 0) return *this;
     std::memmove(data_ + position, data_ + position + count,
                  length_ - position - count + std::size_t(1));
     length_ -= count;

@@ -4,6 +4,7 @@
 // unsigned byte value; case folding touches A-Z only.
 
 #include <cstdarg>
+#include <memory>
 
 #include "foundation/object.h"
 
@@ -30,6 +31,9 @@ public:
 
     zString();
     zString(const zString& other);
+    // Takes the other's buffer over; the other is left empty, with no buffer of
+    // its own (capacity 0) until it next grows.
+    zString(zString&& other) noexcept;
     zString(const char* text);
     // From bytes: adopt_capacity non-zero takes over the caller's buffer, which
     // must come from new char[] (the string frees it with delete[]) and hold more
@@ -49,6 +53,9 @@ public:
         __attribute__((format(printf, 2, 0)));
 
     zString& operator=(const zString& other);
+    // Keeps this buffer when the other's text fits in it, as the copy does;
+    // otherwise takes the other's buffer over. The other is left empty.
+    zString& operator=(zString&& other) noexcept;
     zString& operator=(const char* text);
     // length z_npos: up to the terminating zero.
     zString& assign(const char* bytes, zUInt32 length, zUInt32 adopt_capacity = 0,
@@ -123,6 +130,11 @@ private:
         __attribute__((format(printf, 3, 0)));
     // Frees the current buffer (if any) and takes over data.
     void take_buffer(char* data, zUInt32 capacity, zUInt32 length);
+    // Every buffer a string owns holds at least its terminator; capacity 0 is the
+    // shared empty text of a moved-from string.
+    bool owns_buffer() const { return capacity_ != 0; }
+    void free_buffer();
+    void become_moved_from();
 
     zUInt32 capacity_;
     zUInt32 length_;
@@ -150,6 +162,6 @@ public:
     zUInt32 skip(unsigned char c) const { return skip_table_[c]; }
 
 private:
-    zUInt32* skip_table_;  // 256 entries
+    std::unique_ptr<zUInt32[]> skip_table_;  // 256 entries
     zString pattern_;
 };

@@ -70,8 +70,8 @@ void check_range(zUInt32 length, zUInt32 start, zUInt32 end) {
 // ---- zBoyerMoore
 
 zBoyerMoore::zBoyerMoore(const zString& pattern, bool case_insensitive)
-    : skip_table_(nullptr), pattern_(case_insensitive ? pattern.to_lower() : pattern) {
-    skip_table_ = new (std::nothrow) zUInt32[256];
+    : skip_table_(new (std::nothrow) zUInt32[256]),
+      pattern_(case_insensitive ? pattern.to_lower() : pattern) {
     if (skip_table_ == nullptr) throw zBoyerMooreEx();
     zUInt32 m = pattern_.length();
     for (int b = 0; b < 256; ++b) skip_table_[b] = m;
@@ -82,15 +82,12 @@ zBoyerMoore::zBoyerMoore(const zString& pattern, bool case_insensitive)
 }
 
 zBoyerMoore::zBoyerMoore(const zBoyerMoore& other)
-    : zObjectBase(other), skip_table_(nullptr), pattern_(other.pattern_) {
-    skip_table_ = new (std::nothrow) zUInt32[256];
+    : zObjectBase(other), skip_table_(new (std::nothrow) zUInt32[256]), pattern_(other.pattern_) {
     if (skip_table_ == nullptr) throw zBoyerMooreEx();
-    std::memcpy(skip_table_, other.skip_table_, 256 * sizeof(zUInt32));
+    std::memcpy(skip_table_.get(), other.skip_table_.get(), 256 * sizeof(zUInt32));
 }
 
-zBoyerMoore::~zBoyerMoore() {
-    delete[] skip_table_;
-}
+zBoyerMoore::~zBoyerMoore() = default;
 
 zString zBoyerMoore::get_class_name() const {
     return zString("zBoyerMoore");

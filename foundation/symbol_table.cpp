@@ -86,24 +86,16 @@ zSymbolTable::zSymbolTable(const zSymbolTable& other)
       setting_b_(other.setting_b_),
       borrowed_(other.borrowed_) {
     alloc_array(capacity_for(other.count_));
-    try {
-        for (; count_ < other.count_; ++count_)
-            symbols_[count_] = new zSymbol(*other.symbols_[count_]);
-    } catch (...) {
-        delete_symbols();
-        delete[] symbols_;
-        throw;
+    for (; count_ < other.count_; ++count_) {
+        symbols_[count_] = std::make_unique<zSymbol>(*other.symbols_[count_]);
     }
 }
 
-zSymbolTable::~zSymbolTable() {
-    delete_symbols();
-    delete[] symbols_;
-}
+zSymbolTable::~zSymbolTable() = default;
 
 void zSymbolTable::alloc_array(zUInt32 capacity) {
-    symbols_ = new (std::nothrow) zSymbol*[capacity];
-    if (symbols_ == nullptr) {
+    symbols_.reset(new (std::nothrow) std::unique_ptr<zSymbol>[capacity]);
+    if (!symbols_) {
         capacity_ = 0;
         throw zSimpleEx(zString("zSymbolTable::alloc_array - alloc_array could not allocate"), 3);
     }
@@ -113,7 +105,7 @@ void zSymbolTable::alloc_array(zUInt32 capacity) {
 // Every symbol in a table was made by that table (by a load or a copy); nobody
 // else can own them, so a borrowing table deletes them too instead of leaking.
 void zSymbolTable::delete_symbols() {
-    for (zUInt32 i = 0; i < count_; ++i) delete symbols_[i];
+    for (zUInt32 i = 0; i < count_; ++i) symbols_[i].reset();
     count_ = 0;
 }
 
@@ -168,11 +160,7 @@ zSymbolTable& zSymbolTable::operator=(const zDataBlock& block) {
 
     // Second pass: the block is sound; replace the symbols.
     delete_symbols();
-    if (capacity_ < count) {
-        delete[] symbols_;
-        symbols_ = nullptr;
-        alloc_array(capacity_for(count));
-    }
+    if (capacity_ < count) alloc_array(capacity_for(count));
     zByteReader records(bytes, size);
     records.skip(header_size);
     for (zUInt32 i = 0; i < count; ++i) {
@@ -180,7 +168,7 @@ zSymbolTable& zSymbolTable::operator=(const zDataBlock& block) {
         zUInt32 length = records.u8();
         const char* name = reinterpret_cast<const char*>(records.here());
         records.skip(length);
-        symbols_[count_] = new zSymbol(zString(name, length, 0, true), word_id);
+        symbols_[count_] = std::make_unique<zSymbol>(zString(name, length, 0, true), word_id);
         ++count_;
     }
     return *this;
@@ -231,7 +219,7 @@ zSymbol* zSymbolTable::find(const zString& name) const {
             if (mid == hi) return nullptr;
             lo = mid + 1;
         } else {
-            return symbols_[mid];
+            return symbols_[mid].get();
         }
     }
 }

@@ -4,6 +4,8 @@
 // form, which is the whole word-index file, so its loader treats every block
 // as outside data.
 
+#include <memory>
+
 #include "foundation/object.h"
 #include "foundation/string.h"
 
@@ -66,7 +68,7 @@ public:
     zUInt32 length() const { return count_; }
     zUInt32 capacity() const { return capacity_; }
     // The symbol at the index, unchecked.
-    zSymbol* get(zUInt32 index) const { return symbols_[index]; }
+    zSymbol* get(zUInt32 index) const { return symbols_[index].get(); }
     bool is_borrowed() const { return borrowed_ != 0; }
     int get_setting_a() const { return setting_a_; }
     int get_setting_b() const { return setting_b_; }
@@ -83,6 +85,6 @@ private:
     int setting_b_;
     zUInt32 count_ = 0;
     zUInt32 capacity_ = 0;
-    zSymbol** symbols_ = nullptr;
+    std::unique_ptr<std::unique_ptr<zSymbol>[]> symbols_;
     unsigned char borrowed_;
 };

@@ -1,5 +1,7 @@
 #include "windows/window_class.h"
 
+#include <array>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -19,9 +21,10 @@ zInstance the_instance = nullptr;
 zWindowClass* the_default_class = nullptr;
 vxp::WindowProc installed_procedure = nullptr;
 
-zWindowClass* control_classes[z_control_class_count] = {};
+using zControlClasses = std::array<std::unique_ptr<zWindowClass>, z_control_class_count>;
+zControlClasses control_classes;
 
-constexpr const char* system_control_names[z_control_class_count - 1] = {
+constexpr std::array<const char*, z_control_class_count - 1> system_control_names = {
     "button",        "combobox",        "edit",          "listbox", "scrollbar", "static",
     "SysTreeView32", "SysTabControl32", "SysListView32", "RICHEDIT"};
 
@@ -108,27 +111,17 @@ zWinCtrlSystem::zWinCtrlSystem(zInstance instance) {
     vanilla.style = vxp::cs::vredraw | vxp::cs::hredraw | vxp::cs::double_clicks;
     vanilla.name = "vanilla";
 
-    zWindowClass* made[z_control_class_count] = {};
-    try {
-        made[z_vanilla_class] = new zWindowClass(vanilla);
-        for (int i = 1; i < z_control_class_count; ++i) {
-            made[i] = new zWindowClass(instance, zString(system_control_names[i - 1]));
-        }
-    } catch (...) {
-        for (zWindowClass* c : made) delete c;
-        throw;
+    // Built apart first, so that a failure leaves the slots as they were.
+    zControlClasses made;
+    made[z_vanilla_class] = std::make_unique<zWindowClass>(vanilla);
+    for (int i = 1; i < z_control_class_count; ++i) {
+        made[i] = std::make_unique<zWindowClass>(instance, zString(system_control_names[i - 1]));
     }
-    for (int i = 0; i < z_control_class_count; ++i) {
-        delete control_classes[i];
-        control_classes[i] = made[i];
-    }
+    control_classes.swap(made);
 }
 
 zWinCtrlSystem::~zWinCtrlSystem() {
-    for (zWindowClass*& c : control_classes) {
-        delete c;
-        c = nullptr;
-    }
+    for (auto& c : control_classes) c.reset();
 }
 
 zString zWinCtrlSystem::get_class_name() const {
@@ -144,7 +137,7 @@ zObjectBase* zWinCtrlSystem::new_instance(int copy) const {
 
 zWindowClass* control_window_class(int slot) {
     if (slot < 0 || slot >= z_control_class_count) return nullptr;
-    return control_classes[slot];
+    return control_classes[slot].get();
 }
 
 // ---- hooks

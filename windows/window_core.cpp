@@ -1,6 +1,7 @@
 #include "windows/window_core.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <string>
 
@@ -18,6 +19,11 @@ constexpr int drawing_window_class_id = 22;
 
 // Longest dropped file name the buffer takes, terminator included.
 constexpr unsigned drop_name_buffer = 1024;
+
+// The lparam of msg::set_font that asks for a redraw.
+constexpr vxp::LParam redraw_with_font = 1;
+
+zDefaultFontSource the_font_source = nullptr;
 
 zString text_of(const std::string& text) {
     return zString(text.data(), static_cast<zUInt32>(text.size()));
@@ -37,6 +43,14 @@ private:
 
 }  // namespace
 
+void set_default_font_source(zDefaultFontSource source) {
+    the_font_source = source;
+}
+
+vxp::FontHandle default_window_font() {
+    return the_font_source != nullptr ? the_font_source() : vxp::null_font;
+}
+
 // ---- construction and destruction
 
 zWindowCore::zWindowCore(const zString& title, std::uint32_t style, std::uint32_t ex_style, int x,
@@ -47,10 +61,10 @@ zWindowCore::zWindowCore(const zString& title, std::uint32_t style, std::uint32_
       parent_(parent),
       window_class_(window_class != nullptr ? window_class : default_window_class()),
       parent_window_(parent != nullptr ? parent->window_ : vxp::null_window),
+      font_(default_window_font()),
       class_registered_(false),
       owns_window_(true),
       parent_keeps_children_(keeps_child_list(parent)) {
-    // The font (and msg::set_font with it) comes with the fonts.
     vxp::CreateWindowParams params;
     params.ex_style = ex_style;
     params.title = std::string(title.c_str(), title.length());
@@ -75,6 +89,7 @@ zWindowCore::zWindowCore(const zString& title, std::uint32_t style, std::uint32_
     }
     vxp::set_window_user_data(window_, static_cast<void*>(this));
     try {
+        vxp::send_message(window_, vxp::msg::set_font, vxp::font_to_param(font_), redraw_with_font);
         if (parent_keeps_children_) parent->add_child_window(this);
         if ((style & (vxp::ws::hscroll | vxp::ws::vscroll)) != 0) fit_scroll_bars();
     } catch (...) {
@@ -94,6 +109,7 @@ zWindowCore::zWindowCore(const zWindowCore& other)
       parent_(other.parent_),
       window_class_(other.window_class_),
       parent_window_(other.parent_window_),
+      font_(other.font_),
       class_name_(other.class_name_),
       class_registered_(other.class_registered_),
       owns_window_(false),
@@ -370,9 +386,9 @@ void zWindowCore::drop_files(vxp::DropHandle drop) {
     for (unsigned i = 0; i < count; ++i) {
         const unsigned length = vxp::drop_query_file(drop, i, nullptr, 0);
         if (length >= drop_name_buffer - 1) throw zSimpleEx(zString("Filename is too long"), 3);
-        char name[drop_name_buffer];
-        vxp::drop_query_file(drop, i, name, drop_name_buffer);
-        on_drop_file(zString(name), point.x, point.y);
+        std::array<char, drop_name_buffer> name{};
+        vxp::drop_query_file(drop, i, name.data(), drop_name_buffer);
+        on_drop_file(zString(name.data()), point.x, point.y);
     }
 }
 

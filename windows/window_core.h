@@ -9,6 +9,7 @@
 #include "foundation/error_text.h"
 #include "foundation/object.h"
 #include "foundation/string.h"
+#include "platform/font_handle.h"
 #include "platform/window_system.h"
 #include "windows/geometry.h"
 #include "windows/window_class.h"
@@ -42,6 +43,13 @@ struct zNotifyHeader {
     std::uintptr_t id = 0;
     unsigned code = 0;
 };
+
+// Where windows take the default font ("Arial" 10 pt) from. The fonts live above
+// the window core and install the source; it may make the font on first use.
+// Without a source windows get the null handle, the system's own font.
+using zDefaultFontSource = vxp::FontHandle (*)();
+void set_default_font_source(zDefaultFontSource source);
+vxp::FontHandle default_window_font();
 
 // The window handle of an object whose window has been destroyed.
 inline constexpr vxp::WindowHandle z_destroyed_window{0xFFFFFFFFu, 0xFFFFFFFFu};
@@ -172,6 +180,8 @@ public:
     zWindowClass* get_window_class() const { return window_class_; }
     const zString& get_window_class_name() const { return class_name_; }
     bool is_self_deleting() const { return self_delete_ != 0; }
+    // The font the window was given at creation: the default font's.
+    vxp::FontHandle get_font() const { return font_; }
 
     // The object living in the window's user-data slot, when it is the object of
     // that very window; null otherwise.
@@ -201,8 +211,9 @@ private:
     zWindowCore* parent_;
     zWindowClass* window_class_;
     vxp::WindowHandle parent_window_;
-    // The default font ("Arial" 10 pt, sent with msg::set_font at creation) comes
-    // with the fonts.
+    // Shared with the default font, which outlives every window: nothing to
+    // release.
+    vxp::FontHandle font_;
     zString class_name_;
     bool class_registered_;
     bool owns_window_;

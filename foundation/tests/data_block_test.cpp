@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "foundation/byte_reader.h"
@@ -362,6 +364,133 @@ TEST(DataBlock, AssignmentFromAMemberOfItsOwnPayload) {
     const zDataBlock& alias = self;
     self = alias;
     EXPECT_EQ(self.get_integer(), 7);
+}
+
+// ---- moves
+
+const Bytes empty_block{8, 0, 0, 0, 0, 0, 0, 0};
+
+// A moved-from block is the empty block and takes any use.
+void expect_empty_and_usable(zDataBlock& block) {
+    EXPECT_EQ(bytes_of(block), empty_block);
+    EXPECT_FALSE(block.is_borrowed());
+    bool converted = false;
+    EXPECT_EQ(block.to_object_new(&converted), nullptr);
+    EXPECT_TRUE(converted);
+    zDataBlock copy(block);
+    EXPECT_EQ(bytes_of(copy), empty_block);
+    block = zDataBlock(66, 4, "wxyz");
+    EXPECT_EQ(bytes_of(block), (Bytes{12, 0, 0, 0, 66, 0, 0, 0, 'w', 'x', 'y', 'z'}));
+}
+
+TEST(DataBlockMove, ConstructionTakesAnOwnedOrHandedOffBuffer) {
+    struct Case {
+        const char* what;
+        std::function<zDataBlock()> make;
+    };
+    const Case cases[] = {
+        {"owning", [] { return zDataBlock(66, 4, "abcd"); }},
+        {"hand-off in place",
+         [] {
+             zDataBlock building(nullptr, 12);
+             building.set_block_class_id(66);
+             std::memcpy(building.get_payload(), "abcd", 4);
+             return zDataBlock(building, true);
+         }},
+        {"hand-off of its own", [] { return zDataBlock(66, 4, "abcd", true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zDataBlock source = c.make();
+        const unsigned char* bytes = std::as_const(source).get_buffer();
+        zDataBlock moved(std::move(source));
+        EXPECT_EQ(std::as_const(moved).get_buffer(), bytes);
+        EXPECT_EQ(bytes_of(moved), (Bytes{12, 0, 0, 0, 66, 0, 0, 0, 'a', 'b', 'c', 'd'}));
+        // It owns the buffer now: leak checking shows it is freed once.
+        EXPECT_FALSE(moved.is_borrowed());
+        expect_empty_and_usable(source);
+    }
+}
+
+TEST(DataBlockMove, AViewIsCopiedSinceItsBytesAreSomeoneElses) {
+    unsigned char serial[12] = {12, 0, 0, 0, 79, 0, 0, 0, 6, 0, 0, 0};
+    zDataBlock view(serial, true, z_npos, true);
+    zDataBlock moved(std::move(view));
+    EXPECT_NE(std::as_const(moved).get_buffer(), serial);
+    EXPECT_FALSE(moved.is_borrowed());
+    serial[8] = 7;
+    EXPECT_EQ(moved.get_integer(), 6);
+    EXPECT_EQ(serial[0], 12);
+    expect_empty_and_usable(view);
+}
+
+TEST(DataBlockMove, AssignmentTakesTheBufferWhereACopyWouldAllocate) {
+    unsigned char caller[16] = {};
+    unsigned char serial[12] = {12, 0, 0, 0, 79, 0, 0, 0, 6, 0, 0, 0};
+    // Which buffer the target ends with.
+    enum class Ends { theirs, own, fresh };
+    struct Case {
+        const char* what;
+        std::function<zDataBlock()> target;
+        std::function<zDataBlock()> source;
+        Ends ends;
+    };
+    const Case cases[] = {
+        {"smaller owning target", [] { return zDataBlock(5, 0, nullptr); },
+         [] { return zDataBlock(79, 4, "\x06\0\0\0"); }, Ends::theirs},
+        {"moved-from target",
+         [] {
+             zDataBlock gone(5, 4, nullptr);
+             zDataBlock taken(std::move(gone));
+             return gone;
+         },
+         [] { return zDataBlock(79, 4, "\x06\0\0\0"); }, Ends::theirs},
+        {"hand-off source", [] { return zDataBlock(5, 32, nullptr); },
+         [] { return zDataBlock(79, 4, "\x06\0\0\0", true); }, Ends::theirs},
+        // Assignment keeps a larger buffer, and writes through a view.
+        {"larger target", [] { return zDataBlock(5, 32, nullptr); },
+         [] { return zDataBlock(79, 4, "\x06\0\0\0"); }, Ends::own},
+        {"view target", [&] { return zDataBlock(caller, 16); },
+         [] { return zDataBlock(79, 4, "\x06\0\0\0"); }, Ends::own},
+        {"view source", [] { return zDataBlock(5, 0, nullptr); },
+         [&] { return zDataBlock(serial, true, z_npos, true); }, Ends::fresh},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zDataBlock target = c.target();
+        zDataBlock source = c.source();
+        const unsigned char* own = std::as_const(target).get_buffer();
+        const unsigned char* theirs = std::as_const(source).get_buffer();
+        target = std::move(source);
+        EXPECT_EQ(target.get_integer(), 6);
+        const unsigned char* ends = std::as_const(target).get_buffer();
+        EXPECT_EQ(ends == theirs, c.ends == Ends::theirs);
+        EXPECT_EQ(ends == own, c.ends == Ends::own);
+        expect_empty_and_usable(source);
+    }
+    EXPECT_EQ(Bytes(caller, caller + 12), (Bytes{12, 0, 0, 0, 79, 0, 0, 0, 6, 0, 0, 0}));
+}
+
+TEST(DataBlockMove, SelfMoveKeepsTheBlock) {
+    zDataBlock block(42);
+    const unsigned char* bytes = std::as_const(block).get_buffer();
+    zDataBlock& alias = block;
+    block = std::move(alias);
+    EXPECT_EQ(std::as_const(block).get_buffer(), bytes);
+    EXPECT_EQ(block.get_integer(), 42);
+}
+
+TEST(DataBlockMove, MovedFromBlocksDoNotShareWrites) {
+    zDataBlock a(7);
+    zDataBlock b(8);
+    zDataBlock taken_a(std::move(a));
+    zDataBlock taken_b(std::move(b));
+    a.set_block_class_id(5);
+    EXPECT_EQ(a.get_block_class_id(), 5);
+    EXPECT_EQ(b.get_block_class_id(), 0);
+    EXPECT_NE(b.get_payload(), a.get_payload());
+    EXPECT_EQ(bytes_of(zDataBlock()), empty_block);
+    EXPECT_EQ(bytes_of(b), empty_block);
 }
 
 TEST(DataBlock, SizeWordsThatDisagreeWithTheBufferAreRefused) {

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "foundation/data_block.h"
@@ -618,6 +620,142 @@ TEST(StringRead, ToDouble) {
     EXPECT_DOUBLE_EQ(zString("x").to_double(0, &end), 0.0);
     EXPECT_EQ(end, 0u);
     EXPECT_EQ(string_error([] { zString("1").to_double(2); }), 3);
+}
+
+// ---- moves
+
+TEST(StringMove, ConstructionTakesTheBufferOver) {
+    static_assert(std::is_nothrow_move_constructible_v<zString>);
+    static_assert(std::is_nothrow_move_assignable_v<zString>);
+    zString source("a text longer than one step");
+    const char* bytes = source.c_str();
+    const zUInt32 capacity = source.capacity();
+    zString moved(std::move(source));
+    EXPECT_EQ(moved.c_str(), bytes);
+    EXPECT_EQ(moved.capacity(), capacity);
+    EXPECT_EQ(bytes_of(moved), "a text longer than one step");
+    EXPECT_EQ(bytes_of(source), "");
+    EXPECT_EQ(source.c_str()[0], 0);
+    EXPECT_EQ(source.capacity(), 0u);
+}
+
+TEST(StringMove, AssignmentTakesTheBufferOnlyWhereACopyWouldReallocate) {
+    struct Case {
+        const char* target;
+        const char* source;
+        bool takes_buffer;
+    };
+    const Case cases[] = {
+        {"short", "a text that does not fit the target", true},
+        {"abcdefg", "abcdefgh", true},  // length 8 reaches capacity 8
+        {"a target text long enough", "fits", false},
+        {"abcdefgh", "abcdefg", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        zString target(c.target);
+        zString source(c.source);
+        const char* own = target.c_str();
+        const zUInt32 own_capacity = target.capacity();
+        const char* theirs = source.c_str();
+        const zUInt32 their_capacity = source.capacity();
+        target = std::move(source);
+        EXPECT_EQ(bytes_of(target), c.source);
+        EXPECT_EQ(target.c_str(), c.takes_buffer ? theirs : own);
+        EXPECT_EQ(target.capacity(), c.takes_buffer ? their_capacity : own_capacity);
+        EXPECT_TRUE(source.is_empty());
+        EXPECT_EQ(source.capacity(), 0u);
+        source = "again";
+        EXPECT_EQ(bytes_of(source), "again");
+    }
+    // Into a moved-from string, and from one.
+    zString source("moved text");
+    zString first(std::move(source));
+    const char* bytes = first.c_str();
+    source = std::move(first);
+    EXPECT_EQ(source.c_str(), bytes);
+    zString empty(std::move(first));
+    EXPECT_TRUE(empty.is_empty());
+    source = std::move(empty);
+    EXPECT_TRUE(source.is_empty());
+}
+
+TEST(StringMove, SelfMoveKeepsTheText) {
+    zString text("kept");
+    const char* bytes = text.c_str();
+    zString& alias = text;
+    text = std::move(alias);
+    EXPECT_EQ(text.c_str(), bytes);
+    EXPECT_EQ(bytes_of(text), "kept");
+}
+
+TEST(StringMove, MovedFromStringIsAnEmptyStringInEveryUse) {
+    using Edit = std::function<void(zString&)>;
+    struct Case {
+        const char* what;
+        Edit edit;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"nothing", [](zString&) {}, ""},
+        {"append", [](zString& s) { s.append(zString("ab")); }, "ab"},
+        {"append empty", [](zString& s) { s += zString(); }, ""},
+        {"character", [](zString& s) { s += 'x'; }, "x"},
+        {"insert", [](zString& s) { s.insert(zString("in"), 0); }, "in"},
+        {"insert empty", [](zString& s) { s.insert(zString(), 0); }, ""},
+        {"remove nothing", [](zString& s) { s.remove(0, 0); }, ""},
+        {"copy assignment", [](zString& s) { s = zString("copied"); }, "copied"},
+        {"empty copy assignment", [](zString& s) { s = static_cast<const zString&>(zString()); },
+         ""},
+        {"text assignment", [](zString& s) { s = "text"; }, "text"},
+        {"empty text assignment", [](zString& s) { s = ""; }, ""},
+        {"assign bytes", [](zString& s) { s.assign("a\0b", 3); }, std::string("a\0b", 3)},
+        {"replace", [](zString& s) { EXPECT_EQ(s.replace(zString("a"), zString("b")), 0u); }, ""},
+        {"remove match", [](zString& s) { EXPECT_FALSE(s.remove_match(zString("a"), 1)); }, ""},
+        {"overwrite", [](zString& s) { s.overwrite(zString("over"), 0); }, "over"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zString source("gone");
+        zString taken(std::move(source));
+        c.edit(source);
+        EXPECT_EQ(bytes_of(source), c.text);
+        EXPECT_EQ(source.c_str()[source.length()], 0);
+        EXPECT_EQ(bytes_of(taken), "gone");
+    }
+
+    zString source("gone");
+    zString taken(std::move(source));
+    EXPECT_TRUE(source == zString());
+    EXPECT_EQ(source.compare(zString("a")), -1);
+    EXPECT_EQ(zString("a").compare_text(source), 1);
+    EXPECT_FALSE(source.find(zString("a"), 1, nullptr));
+    EXPECT_EQ(bytes_of(zString(source)), "");
+    EXPECT_EQ(zString(source).capacity(), 8u);
+    EXPECT_EQ(bytes_of(source.to_lower()), "");
+    EXPECT_EQ(bytes_of(source.substring(0)), "");
+    EXPECT_EQ(bytes_of(source + zString("b")), "b");
+    EXPECT_EQ(source.to_data_block().get_size(), 8u);
+    std::unique_ptr<zDynamicArray> pieces(source.split_new(zString(",")));
+    ASSERT_EQ(pieces->length(), 1u);
+    EXPECT_TRUE(static_cast<zString&>(*pieces->get(0)).is_empty());
+    delete pieces->get(0);
+    EXPECT_EQ(string_error([&] { source.remove(0, 1); }), 3);
+    EXPECT_EQ(string_error([&] { source.right(1); }), 3);
+}
+
+TEST(StringMove, GrowingVectorsMoveTheirStrings) {
+    // Without a nothrow move the vector would copy every string on each growth.
+    std::vector<zString> texts;
+    std::vector<const char*> buffers;
+    for (int i = 0; i < 40; ++i) {
+        texts.emplace_back(zString(40, "text number %d", i));
+        buffers.push_back(texts.back().c_str());
+    }
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(texts[i].c_str(), buffers[i]) << i;
+        EXPECT_EQ(bytes_of(texts[i]), "text number " + std::to_string(i));
+    }
 }
 
 // ---- object operations and block form

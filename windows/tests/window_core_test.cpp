@@ -197,6 +197,7 @@ protected:
         set_default_window_class(default_class_.get());
     }
     void TearDown() override {
+        set_default_font_source(nullptr);
         set_default_window_class(nullptr);
         default_class_.reset();
         set_framework_procedure(nullptr);
@@ -287,6 +288,64 @@ TEST_F(WindowCoreTest, PostedMessagesReachTheirVirtualOperations) {
         EXPECT_EQ(result, 0);
         EXPECT_TRUE(vxp::is_window(window.get_window()));
     }
+}
+
+// What the framework procedure saw of set-font messages.
+struct zFontMessage {
+    vxp::WindowHandle window;
+    WParam wparam;
+    LParam lparam;
+    bool object_found;  // the window's object was in place when it came
+};
+std::vector<zFontMessage> font_messages;
+
+vxp::LResult recording_font_messages(vxp::WindowHandle window, std::uint32_t code, WParam wparam,
+                                     LParam lparam) {
+    if (code == msg::set_font) {
+        font_messages.push_back(
+            {window, wparam, lparam, zWindowCore::from_handle(window) != nullptr});
+    }
+    return default_framework_procedure(window, code, wparam, lparam);
+}
+
+// Stands for the default font of the fonts layer.
+const vxp::FontHandle test_default_font = vxp::font_from_param(0x5A50);
+
+TEST_F(WindowCoreTest, CreationSendsTheDefaultFont) {
+    set_framework_procedure(&recording_font_messages);
+    struct Case {
+        const char* what;
+        zDefaultFontSource source;
+        vxp::FontHandle font;
+    };
+    const Case cases[] = {
+        {"default font", [] { return test_default_font; }, test_default_font},
+        {"no fonts yet", nullptr, vxp::null_font},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_default_font_source(c.source);
+        font_messages.clear();
+        zWindowCore window(zString("w"), vxp::ws::overlapped_window, 0, 0, 0, 100, 100);
+        ASSERT_EQ(font_messages.size(), 1u);
+        EXPECT_EQ(font_messages[0].window, window.get_window());
+        EXPECT_EQ(font_messages[0].wparam, vxp::font_to_param(c.font));
+        EXPECT_EQ(font_messages[0].lparam, 1);  // redraw
+        EXPECT_TRUE(font_messages[0].object_found);
+        EXPECT_EQ(window.get_font(), c.font);
+
+        std::unique_ptr<zObjectBase> copy(window.new_instance(1));
+        EXPECT_EQ(static_cast<zWindowCore&>(*copy).get_font(), c.font);
+        EXPECT_EQ(font_messages.size(), 1u);
+    }
+    // Children too, each with its own message.
+    set_default_font_source([] { return test_default_font; });
+    font_messages.clear();
+    zWindowCore parent(zString("p"), vxp::ws::overlapped_window, 0, 0, 0, 100, 100);
+    zWindowCore child(zString("c"), vxp::ws::child, 0, 0, 0, 10, 10, &parent);
+    ASSERT_EQ(font_messages.size(), 2u);
+    EXPECT_EQ(font_messages[1].window, child.get_window());
+    EXPECT_EQ(child.get_font(), test_default_font);
 }
 
 TEST_F(WindowCoreTest, CloseAnswersZeroAndLeavesTheWindow) {
