@@ -47,6 +47,19 @@ int clamp_to_int(std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
 }
 
+// The font every new window is given: the default font, made when the first
+// window asks. Without a usable face windows get none rather than failing.
+vxp::FontHandle default_window_font_handle() {
+    try {
+        const auto* face = dynamic_cast<const zTrueTypeFont*>(zFont::default_font().get_font());
+        return face != nullptr ? vxp::font_handle_of(&face->get_text_face()) : vxp::null_font;
+    } catch (...) {
+        return vxp::null_font;
+    }
+}
+
+const bool font_source_registered = (set_default_font_source(&default_window_font_handle), true);
+
 }  // namespace
 
 int font_pixel_height(double points, int pixels_per_inch) {

@@ -12,8 +12,10 @@
 
 #include "foundation/class_registry.h"
 #include "foundation/exceptions.h"
+#include "platform/font_handle.h"
 #include "platform/raster.h"
 #include "platform/text_freetype.h"
+#include "windows/window_core.h"
 
 namespace {
 
@@ -103,6 +105,13 @@ TEST(Font, StaticFontsAndDefaultInstances) {
     EXPECT_EQ(copy->get_height(), other.get_font()->get_height());
     EXPECT_EQ(copy->get_share_count(), 0);
     delete copy;
+}
+
+TEST(Font, NewWindowsAreGivenTheDefaultFont) {
+    const auto* face = dynamic_cast<const zTrueTypeFont*>(zFont::default_font().get_font());
+    ASSERT_NE(face, nullptr);
+    EXPECT_NE(default_window_font(), vxp::null_font);
+    EXPECT_EQ(default_window_font(), vxp::font_handle_of(&face->get_text_face()));
 }
 
 TEST(Font, ClassesAndAbstractBase) {
