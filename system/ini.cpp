@@ -228,7 +228,7 @@ bool zIni::write_string(const zString& key, const zString& value, const zString&
             ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(at), line);
         }
     }
-    return vxp::fs::replace_file(file_name_.c_str(), ini.text());
+    return static_cast<bool>(vxp::fs::replace_file(file_name_.c_str(), ini.text()));
 }
 
 bool zIni::delete_section(const zString& section) const {
@@ -239,5 +239,5 @@ bool zIni::delete_section(const zString& section) const {
     std::size_t end = ini.section_end(header_line);
     ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(header_line),
                     ini.lines.begin() + static_cast<std::ptrdiff_t>(end));
-    return vxp::fs::replace_file(file_name_.c_str(), ini.text());
+    return static_cast<bool>(vxp::fs::replace_file(file_name_.c_str(), ini.text()));
 }
