@@ -114,7 +114,7 @@ std::string current_directory();
 // the descriptor (as close does on Linux). Cleared once it has fired.
 //   open: open_file            create: the temporary of replace_file
 //   read: read_at              write: write_at
-//   close: close_file and the temporary's close before the rename
+//   close: close_file (also the check of the temporary before the rename)
 //   chmod: the temporary's permissions
 //   sync: sync_file            rename: the rename of replace_file
 //   directory_open, directory_sync: the directory after that rename
