@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,21 +13,29 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace vxp::fs {
 
 namespace {
 
 std::atomic<FailPoint> injected{FailPoint::none};
+std::mutex injected_lock;
+unsigned injected_skip = 0;
 
-// True (with errno EIO) when a failure of this kind was asked for.
+// True (with errno EIO) when a failure of this kind was asked for and its turn
+// has come.
 bool injected_failure(FailPoint point) {
-    FailPoint expected = point;
-    if (injected.compare_exchange_strong(expected, FailPoint::none)) {
-        errno = EIO;
-        return true;
+    if (injected.load(std::memory_order_relaxed) != point) return false;
+    std::lock_guard<std::mutex> lock(injected_lock);
+    if (injected.load() != point) return false;
+    if (injected_skip > 0) {
+        --injected_skip;
+        return false;
     }
-    return false;
+    injected.store(FailPoint::none);
+    errno = EIO;
+    return true;
 }
 
 void fill_info(const struct stat& st, FileInfo& info) {
@@ -55,6 +64,74 @@ std::string directory_of(const std::string& path) {
     return path.substr(0, slash);
 }
 
+std::string name_of(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+constexpr std::size_t temporary_tail = 6;  // what mkostemp puts for "XXXXXX"
+
+bool is_temporary_of(const std::string& entry, const std::string& name) {
+    const std::string stem = name + temporary_infix;
+    if (entry.size() != stem.size() + temporary_tail || entry.compare(0, stem.size(), stem) != 0)
+        return false;
+    for (std::size_t i = stem.size(); i < entry.size(); ++i) {
+        char c = entry[i];
+        bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!alnum) return false;
+    }
+    return true;
+}
+
+// A writer holds an exclusive lock on its temporary until the rename, and the
+// lock dies with the writer: a temporary that can be locked is a dead writer's.
+// Best effort: whatever cannot be checked stays.
+void remove_stale_temporaries(const std::string& path) {
+    const std::string name = name_of(path);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory_of(path).c_str()), &::closedir);
+    if (!dir) return;
+    int dir_fd = ::dirfd(dir.get());
+    int saved = errno;
+    while (dirent* ent = ::readdir(dir.get())) {
+        if (!is_temporary_of(ent->d_name, name)) continue;
+        int fd = ::openat(dir_fd, ent->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held, named;
+        // Unlinks only the file that was locked, not one that took its name since.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dir_fd, ent->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            ::unlinkat(dir_fd, ent->d_name, 0);
+        }
+        ::close(fd);
+    }
+    errno = saved;
+}
+
+// A new temporary beside the path, locked against remove_stale_temporaries. A
+// cleaner that unlinked it between its creation and the lock leaves it with no
+// name: then another is made.
+int create_temporary(const std::string& path, std::string& temp) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (injected_failure(FailPoint::create)) return -1;
+        temp = path + temporary_infix + std::string(temporary_tail, 'X');
+        int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0) return -1;
+        struct stat st;
+        int locked;
+        do {
+            locked = ::flock(fd, LOCK_EX);
+        } while (locked != 0 && errno == EINTR);
+        // Without lock support the temporary goes unlocked: it is only at risk
+        // from a cleaner, whose removal makes this write fail cleanly.
+        if (::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+        close_quietly(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 char mapped_nothing;  // the address of every empty view
 
 }  // namespace
@@ -69,6 +146,7 @@ FileHandle open_file(const std::string& path, const OpenOptions& options) {
         flags |= O_RDONLY;
     if (options.create) flags |= O_CREAT;
     mode_t mode = options.read_only_new ? 0444 : 0644;
+    if (injected_failure(FailPoint::open)) return invalid_file;
     int fd;
     do {
         fd = ::open(path.c_str(), flags, mode);
@@ -77,6 +155,10 @@ FileHandle open_file(const std::string& path, const OpenOptions& options) {
 }
 
 bool close_file(FileHandle file) {
+    if (injected_failure(FailPoint::close)) {
+        close_quietly(file);
+        return false;
+    }
     return ::close(file) == 0;
 }
 
@@ -86,6 +168,7 @@ bool sync_file(FileHandle file) {
 }
 
 bool read_at(FileHandle file, void* buffer, std::size_t length, std::uint64_t offset) {
+    if (injected_failure(FailPoint::read)) return false;
     auto* out = static_cast<unsigned char*>(buffer);
     while (length > 0) {
         ssize_t n = ::pread(file, out, length, static_cast<off_t>(offset));
@@ -239,42 +322,52 @@ bool read_file(const std::string& path, std::string& contents) {
         close_quietly(fd);
         return false;
     }
-    return ::close(fd) == 0;
+    return close_file(fd);
 }
 
-bool replace_file(const std::string& path, const void* data, std::size_t size) {
+Replacement replace_file(const std::string& path, const void* data, std::size_t size,
+                         FileHandle* kept) {
+    Replacement result;
     mode_t mode = 0644;
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
 
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
+    remove_stale_temporaries(path);
+    std::string temp;
+    int fd = create_temporary(path, temp);
+    if (fd < 0) return result;
     // Failures remove the temporary and keep the errno of the step that failed.
-    auto discard = [&temp]() {
+    auto fail = [&]() {
+        close_quietly(fd);
         int saved = errno;
         ::unlink(temp.c_str());
         errno = saved;
-        return false;
-    };
-    auto fail = [&]() {
-        close_quietly(fd);
-        return discard();
+        return result;
     };
     if (size > 0 && !write_at(fd, data, size, 0)) return fail();
-    if (::fchmod(fd, mode) != 0) return fail();
+    if (injected_failure(FailPoint::chmod) || ::fchmod(fd, mode) != 0) return fail();
     if (!sync_file(fd)) return fail();
-    if (::close(fd) != 0) return discard();
-    if (injected_failure(FailPoint::rename) || ::rename(temp.c_str(), path.c_str()) != 0) {
-        return discard();
+    // Some file systems report write errors only on close: closing a duplicate
+    // runs those checks while the old file still stands and the lock stays.
+    int check = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (check < 0 || !close_file(check)) return fail();
+    if (injected_failure(FailPoint::rename) || ::rename(temp.c_str(), path.c_str()) != 0)
+        return fail();
+    result.replaced = true;
+    if (kept != nullptr) {
+        ::flock(fd, LOCK_UN);
+        *kept = fd;
+    } else {
+        close_quietly(fd);
     }
     // The rename itself lasts only once the directory is synced too.
-    int dir_fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd >= 0) {
-        ::fsync(dir_fd);
-        ::close(dir_fd);
-    }
-    return true;
+    int dir_fd = -1;
+    if (!injected_failure(FailPoint::directory_open))
+        dir_fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return result;
+    if (!injected_failure(FailPoint::directory_sync) && ::fsync(dir_fd) == 0) result.durable = true;
+    close_quietly(dir_fd);
+    return result;
 }
 
 std::string current_directory() {
@@ -284,7 +377,9 @@ std::string current_directory() {
     return buffer;
 }
 
-void inject_failure(FailPoint point) {
+void inject_failure(FailPoint point, unsigned skip) {
+    std::lock_guard<std::mutex> lock(injected_lock);
+    injected_skip = skip;
     injected.store(point);
 }
 

@@ -81,18 +81,56 @@ bool unmap_file(Mapping& mapping);
 
 // Whole-file helpers.
 bool read_file(const std::string& path, std::string& contents);
+
+// What a replacement achieved. False: nothing changed, the old file (or none) is
+// in place and errno says why. True: the new contents are in place; `durable` is
+// false when the directory could not be opened or synced after the rename (errno
+// says why), so a crash soon after may still bring back the old file.
+struct Replacement {
+    bool replaced = false;
+    bool durable = false;
+    explicit operator bool() const { return replaced; }
+};
+
 // Atomic replacement (temporary, fsync, rename; the new file keeps the old
-// file's permissions, or gets 0644 when there was none).
-bool replace_file(const std::string& path, const void* data, std::size_t size);
-inline bool replace_file(const std::string& path, const std::string& contents) {
+// file's permissions, or gets 0644 when there was none). With `kept` the
+// descriptor that wrote the new file stays open for reading and writing and is
+// handed back (the caller closes it), so nothing has to reopen the file after
+// the rename. Temporaries that a killed writer of the same file left behind are
+// removed first; those of a writer still at work are left alone.
+Replacement replace_file(const std::string& path, const void* data, std::size_t size,
+                         FileHandle* kept = nullptr);
+inline Replacement replace_file(const std::string& path, const std::string& contents) {
     return replace_file(path, contents.data(), contents.size());
 }
+// The name part that marks the temporaries of replace_file: the file's own name,
+// this and six letters or digits.
+inline constexpr const char* temporary_infix = ".vx-new-";
 
 std::string current_directory();
 
-// Test-only fault injection: the next call of the named kind fails with EIO
-// without touching anything. Cleared once it has fired.
-enum class FailPoint { none, write, rename, sync };
-void inject_failure(FailPoint point);
+// Test-only fault injection: the call of the named kind after `skip` others
+// fails with EIO. It touches nothing, except that a failing close still releases
+// the descriptor (as close does on Linux). Cleared once it has fired.
+//   open: open_file            create: the temporary of replace_file
+//   read: read_at              write: write_at
+//   close: close_file (also the check of the temporary before the rename)
+//   chmod: the temporary's permissions
+//   sync: sync_file            rename: the rename of replace_file
+//   directory_open, directory_sync: the directory after that rename
+enum class FailPoint {
+    none,
+    open,
+    read,
+    close,
+    create,
+    write,
+    chmod,
+    sync,
+    rename,
+    directory_open,
+    directory_sync
+};
+void inject_failure(FailPoint point, unsigned skip = 0);
 
 }  // namespace vxp::fs

@@ -23,11 +23,13 @@ public:
     // Longer than 3 bytes and starting with the magic.
     bool is_valid();
     void write(const zDataBlock& block, zWindowCore* target, int message);
-    // The stored block (the caller owns it). A file with the magic whose stored
-    // size is not the rest of the file is damaged: zDataBlockEx 3. A file without
-    // the magic reads as one raw block of all its bytes.
+    // The stored block (the caller owns it), as long as its own size word says:
+    // bytes after it are not read. A file with the magic whose size word is below
+    // the block header or beyond the bytes there is damaged: zDataBlockEx 3. A
+    // file without the magic reads as one raw block of all its bytes.
     zDataBlock* read_new(zWindowCore* target, int message);
-    // A raw block of the bytes at the offset.
+    // A raw block of the bytes at the offset; a range past the end of the file
+    // fails with the direct_read message before anything is allocated.
     zDataBlock* read_block_new(int offset, int length, zWindowCore* target, int message);
 
     const zDataBlock& get_last_block() const { return block_; }

@@ -386,17 +386,21 @@ void zFileCore::read(void* buffer, int length, int offset, zWindowCore* target, 
 
 void zFileCore::replace_contents(const void* data, zUInt32 size) {
     if (!writable_) fail("zFileCore::write", EBADF);
-    if (!vxp::fs::replace_file(file_name_.c_str(), data, size)) fail("zFileCore::write", errno);
-    // The name now leads to the new file; the handle still holds the old one.
-    vxp::fs::OpenOptions options;
-    options.read = true;
-    options.write = true;
-    vxp::fs::FileHandle handle = vxp::fs::open_file(file_name_.c_str(), options);
-    if (handle == vxp::fs::invalid_file) fail_open(file_name_, errno);
-    vxp::fs::close_file(handle_);
+    // The descriptor that wrote the new file is kept: reopening by name after the
+    // rename could fail with the new contents already in place.
+    vxp::fs::FileHandle handle = vxp::fs::invalid_file;
+    vxp::fs::Replacement done = vxp::fs::replace_file(file_name_.c_str(), data, size, &handle);
+    if (!done) fail("zFileCore::write", errno);
+    int sync_error = errno;
+    vxp::fs::close_file(handle_);  // the old file, already replaced
     handle_ = handle;
     size_ = size;
     position_ = 0;
+    // In place but not yet durable: the write has happened, so it is not undone
+    // by a throw; the doubt is worth a warning.
+    if (!done.durable)
+        zSimpleEx(file_error_text(zString("zFileCore::write"), sync_error), 2)
+            .report(error_reporter());
 }
 
 zUInt32 zFileCore::queued_requests() const {

@@ -177,7 +177,9 @@ public:
     void read(void* buffer, int length, int offset, zWindowCore* target, int message);
 
     // Replaces the whole contents at once: a new file is written beside the old
-    // one and renamed over it, so a failure leaves the old contents in place.
+    // one and renamed over it, so a failure (thrown) leaves the old contents in
+    // place. Once the new contents are in place the object reads and writes them;
+    // a directory that could not be synced then is reported as a warning.
     void replace_contents(const void* data, zUInt32 size);
 
     const zString& get_file_name() const { return file_name_; }

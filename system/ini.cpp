@@ -1,5 +1,6 @@
 #include "system/ini.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <new>
@@ -9,6 +10,9 @@
 #include <vector>
 
 #include "foundation/class_registry.h"
+#include "foundation/error_reporter.h"
+#include "foundation/error_text.h"
+#include "foundation/exceptions.h"
 #include "platform/file_system.h"
 #include "system/application.h"
 
@@ -39,31 +43,49 @@ bool same_name(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The file as lines, each without its line end.
+// The file as lines. Each line keeps its own end (a lone CR, a LF or a CR LF, as
+// the system reads them), so a rewrite changes only the lines it means to.
 struct IniText {
-    std::vector<std::string> lines;
-    bool crlf = false;
+    struct Line {
+        std::string text;
+        std::string end;  // empty for a last line without one
+    };
+    std::vector<Line> lines;
 
     void load(const std::string& contents) {
         std::size_t start = 0;
         while (start < contents.size()) {
-            std::size_t end = contents.find('\n', start);
-            if (end == std::string::npos) end = contents.size();
-            std::string line = contents.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-                crlf = true;
+            std::size_t end = contents.find_first_of("\r\n", start);
+            if (end == std::string::npos) {
+                lines.push_back({contents.substr(start), std::string()});
+                break;
             }
-            lines.push_back(std::move(line));
-            start = end + 1;
+            std::size_t after = end + 1;
+            if (contents[end] == '\r' && after < contents.size() && contents[after] == '\n')
+                ++after;
+            lines.push_back(
+                {contents.substr(start, end - start), contents.substr(end, after - end)});
+            start = after;
         }
+    }
+
+    // New lines take the file's first line end; a new file gets LF.
+    std::string new_line_end() const {
+        for (const Line& line : lines)
+            if (!line.end.empty()) return line.end;
+        return "\n";
     }
 
     std::string text() const {
         std::string out;
-        const char* eol = crlf ? "\r\n" : "\n";
-        for (const std::string& line : lines) out += line + eol;
+        const std::string eol = new_line_end();
+        for (const Line& line : lines) out += line.text + (line.end.empty() ? eol : line.end);
         return out;
+    }
+
+    void insert(std::size_t at, std::string text) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at),
+                     Line{std::move(text), new_line_end()});
     }
 
     // The section's name when the line is a section header.
@@ -89,7 +111,7 @@ struct IniText {
     // The header line of the first section of that name, or npos.
     std::size_t find_section(std::string_view name) const {
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            auto found = header(lines[i]);
+            auto found = header(lines[i].text);
             if (found && same_name(*found, name)) return i;
         }
         return std::string::npos;
@@ -98,7 +120,7 @@ struct IniText {
     // One past the section's last line.
     std::size_t section_end(std::size_t header_line) const {
         std::size_t i = header_line + 1;
-        while (i < lines.size() && !header(lines[i])) ++i;
+        while (i < lines.size() && !header(lines[i].text)) ++i;
         return i;
     }
 
@@ -106,31 +128,59 @@ struct IniText {
         std::size_t end = section_end(header_line);
         for (std::size_t i = header_line + 1; i < end; ++i) {
             std::string_view key, value;
-            if (key_line(lines[i], key, value) && same_name(key, name)) return i;
+            if (key_line(lines[i].text, key, value) && same_name(key, name)) return i;
         }
         return std::string::npos;
     }
 };
 
-// False when the file is missing or unreadable: then it holds nothing.
-bool load(const zString& file_name, IniText& ini) {
+// A missing file holds nothing; an unreadable one holds unknown settings, which
+// no write may replace and no read may take for missing keys.
+enum class Loaded { read, missing, failed };
+
+Loaded load(const zString& file_name, IniText& ini) {
     std::string contents;
-    if (!vxp::fs::read_file(file_name.c_str(), contents)) return false;
+    if (!vxp::fs::read_file(file_name.c_str(), contents))
+        return errno == ENOENT ? Loaded::missing : Loaded::failed;
     ini.load(contents);
-    return true;
+    return Loaded::read;
 }
 
-std::optional<std::string> lookup(const zString& file_name, const zString& key,
-                                  const zString& section) {
+// One matching pair of quotes around a value is not part of it.
+std::string_view unquote(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+struct Lookup {
+    Loaded loaded = Loaded::missing;
+    std::optional<std::string> value;
+};
+
+Lookup lookup(const zString& file_name, const zString& key, const zString& section) {
     IniText ini;
-    if (!load(file_name, ini)) return std::nullopt;
+    Lookup found;
+    found.loaded = load(file_name, ini);
+    if (found.loaded != Loaded::read) return found;
     std::size_t header_line = ini.find_section(section.c_str());
-    if (header_line == std::string::npos) return std::nullopt;
+    if (header_line == std::string::npos) return found;
     std::size_t line = ini.find_key(header_line, key.c_str());
-    if (line == std::string::npos) return std::nullopt;
+    if (line == std::string::npos) return found;
     std::string_view k, value;
-    IniText::key_line(ini.lines[line], k, value);
-    return std::string(value.substr(0, zIni::max_value_length));
+    IniText::key_line(ini.lines[line].text, k, value);
+    found.value = std::string(unquote(value).substr(0, zIni::max_value_length));
+    return found;
+}
+
+// The new contents are in place, so the change is made; that a crash may still
+// undo it is worth a warning, not a failure.
+bool settle(const vxp::fs::Replacement& done, const char* context) {
+    if (!done) return false;
+    if (!done.durable)
+        zSimpleEx(file_error_text(zString(context), errno), 2).report(error_reporter());
+    return true;
 }
 
 // Decimal digits after an optional sign, up to the first other character;
@@ -155,6 +205,23 @@ bool has_char(const zString& text, char c) {
 
 bool has_line_break(const zString& text) {
     return has_char(text, '\r') || has_char(text, '\n');
+}
+
+// The reader trims names, so a name with a blank or tab at either end could
+// never be found again.
+bool trimmed(const zString& name) {
+    return trim(name.c_str()).size() == std::string_view(name.c_str()).size();
+}
+
+// Texts the reader would not give back as they were written: line breaks would
+// add lines, '=' or ']' in a key and ']' in a section would split them, and a
+// key starting with ';' or '[' would read as a comment or a header.
+bool writable_names(const zString& key, const zString& value, const zString& section) {
+    if (has_line_break(key) || has_line_break(value) || has_line_break(section)) return false;
+    if (has_char(key, '=') || has_char(key, ']') || has_char(section, ']')) return false;
+    if (key.is_empty() || !trimmed(key) || !trimmed(section)) return false;
+    char first = key.c_str()[0];
+    return first != ';' && first != '[';
 }
 
 }  // namespace
@@ -187,57 +254,57 @@ zObjectBase* zIni::new_instance(int copy) const {
 }
 
 zString zIni::read_string(const zString& key, const zString& section) const {
-    std::optional<std::string> value = lookup(file_name_, key, section);
-    if (!value) return z_ini_null();
-    return zString(value->data(), static_cast<zUInt32>(value->size()));
+    Lookup found = lookup(file_name_, key, section);
+    if (!found.value) return z_ini_null();
+    return zString(found.value->data(), static_cast<zUInt32>(found.value->size()));
 }
 
 int zIni::read_int(const zString& key, const zString& section) const {
-    std::optional<std::string> value = lookup(file_name_, key, section);
-    return value ? leading_integer(*value) : -1;
+    Lookup found = lookup(file_name_, key, section);
+    return found.value ? leading_integer(*found.value) : -1;
 }
 
 int zIni::read_int(const zString& key, int default_value, const zString& section) const {
-    std::optional<std::string> value = lookup(file_name_, key, section);
-    if (value) return leading_integer(*value);
-    write_string(key, zString(default_value, zRadix(10)), section);
+    Lookup found = lookup(file_name_, key, section);
+    if (found.value) return leading_integer(*found.value);
+    if (found.loaded != Loaded::failed)
+        write_string(key, zString(default_value, zRadix(10)), section);
     return default_value;
 }
 
 bool zIni::write_string(const zString& key, const zString& value, const zString& section) const {
-    if (has_line_break(key) || has_line_break(value) || has_line_break(section)) return false;
-    if (has_char(key, '=') || has_char(key, ']') || has_char(section, ']')) return false;
-    if (trim(key.c_str()).empty()) return false;
+    if (!writable_names(key, value, section)) return false;
 
     IniText ini;
-    load(file_name_, ini);
+    if (load(file_name_, ini) == Loaded::failed) return false;
     std::string line = std::string(key.c_str()) + "=" + value.c_str();
     std::size_t header_line = ini.find_section(section.c_str());
     if (header_line == std::string::npos) {
-        ini.lines.push_back("[" + std::string(section.c_str()) + "]");
-        ini.lines.push_back(line);
+        ini.insert(ini.lines.size(), "[" + std::string(section.c_str()) + "]");
+        ini.insert(ini.lines.size(), line);
     } else {
         std::size_t key_line = ini.find_key(header_line, key.c_str());
         if (key_line != std::string::npos) {
-            ini.lines[key_line] = line;
+            ini.lines[key_line].text = line;
         } else {
             // After the section's last non-blank line, so blank separators stay
             // between sections.
             std::size_t at = ini.section_end(header_line);
-            while (at > header_line + 1 && trim(ini.lines[at - 1]).empty()) --at;
-            ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(at), line);
+            while (at > header_line + 1 && trim(ini.lines[at - 1].text).empty()) --at;
+            ini.insert(at, line);
         }
     }
-    return vxp::fs::replace_file(file_name_.c_str(), ini.text());
+    return settle(vxp::fs::replace_file(file_name_.c_str(), ini.text()), "zIni::write_string");
 }
 
 bool zIni::delete_section(const zString& section) const {
     IniText ini;
-    if (!load(file_name_, ini)) return true;
+    Loaded loaded = load(file_name_, ini);
+    if (loaded != Loaded::read) return loaded == Loaded::missing;
     std::size_t header_line = ini.find_section(section.c_str());
     if (header_line == std::string::npos) return true;
     std::size_t end = ini.section_end(header_line);
     ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(header_line),
                     ini.lines.begin() + static_cast<std::ptrdiff_t>(end));
-    return vxp::fs::replace_file(file_name_.c_str(), ini.text());
+    return settle(vxp::fs::replace_file(file_name_.c_str(), ini.text()), "zIni::delete_section");
 }

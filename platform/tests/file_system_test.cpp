@@ -1,10 +1,14 @@
 #include "platform/file_system.h"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "temp_directory.h"
 
@@ -54,21 +58,120 @@ TEST_F(PlatformFiles, ReplaceShortensAndKeepsPermissions) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST_F(PlatformFiles, InjectedFailuresLeaveTheOldFileAndNoTemporary) {
-    for (fs::FailPoint point : {fs::FailPoint::write, fs::FailPoint::sync, fs::FailPoint::rename}) {
-        ASSERT_TRUE(fs::replace_file(path("f"), std::string("old contents")));
-        fs::inject_failure(point);
-        errno = 0;
-        EXPECT_FALSE(fs::replace_file(path("f"), std::string("new")));
-        EXPECT_EQ(errno, EIO);
-        std::string contents;
-        ASSERT_TRUE(fs::read_file(path("f"), contents));
-        EXPECT_EQ(contents, "old contents");
-        std::vector<fs::DirectoryEntry> entries;
-        ASSERT_TRUE(fs::list_directory(dir_.path(), entries));
-        ASSERT_EQ(entries.size(), 1u);
-        EXPECT_EQ(entries[0].name, "f");
+std::vector<std::string> names_in(const std::string& directory) {
+    std::vector<fs::DirectoryEntry> entries;
+    EXPECT_TRUE(fs::list_directory(directory, entries));
+    std::vector<std::string> names;
+    for (const fs::DirectoryEntry& entry : entries) names.push_back(entry.name);
+    return names;
+}
+
+// Every call a replacement makes, failed in turn: before the rename the old file
+// stays and the call fails; after it the new contents are in place and only
+// their durability is in doubt.
+struct ReplaceStep {
+    const char* what;
+    fs::FailPoint point;
+    bool replaced;
+    bool durable;
+};
+const ReplaceStep replace_steps[] = {
+    {"temporary", fs::FailPoint::create, false, false},
+    {"write", fs::FailPoint::write, false, false},
+    {"permissions", fs::FailPoint::chmod, false, false},
+    {"sync", fs::FailPoint::sync, false, false},
+    {"close", fs::FailPoint::close, false, false},
+    {"rename", fs::FailPoint::rename, false, false},
+    {"directory open", fs::FailPoint::directory_open, true, false},
+    {"directory sync", fs::FailPoint::directory_sync, true, false},
+    {"nothing", fs::FailPoint::none, true, true},
+};
+
+TEST_F(PlatformFiles, EachStepOfAReplacementFailsCleanly) {
+    for (bool keep : {false, true}) {
+        for (const ReplaceStep& step : replace_steps) {
+            SCOPED_TRACE(std::string(step.what) + (keep ? " (handle kept)" : ""));
+            ASSERT_TRUE(fs::replace_file(path("f"), std::string("old contents")));
+            fs::inject_failure(step.point);
+            fs::FileHandle kept = fs::invalid_file;
+            errno = 0;
+            fs::Replacement done = fs::replace_file(path("f"), "new", 3, keep ? &kept : nullptr);
+            EXPECT_EQ(done.replaced, step.replaced);
+            EXPECT_EQ(done.durable, step.durable);
+            if (!step.durable) {
+                EXPECT_EQ(errno, EIO);
+            }
+            std::string contents;
+            ASSERT_TRUE(fs::read_file(path("f"), contents));
+            EXPECT_EQ(contents, step.replaced ? "new" : "old contents");
+            EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"f"});
+            if (keep && step.replaced) {
+                // The handle that wrote the new file is the file now.
+                ASSERT_NE(kept, fs::invalid_file);
+                char buffer[3];
+                ASSERT_TRUE(fs::read_at(kept, buffer, 3, 0));
+                EXPECT_EQ(std::string(buffer, 3), "new");
+                EXPECT_TRUE(fs::write_at(kept, "N", 1, 0));
+                ASSERT_TRUE(fs::read_file(path("f"), contents));
+                EXPECT_EQ(contents, "New");
+                EXPECT_TRUE(fs::close_file(kept));
+            } else {
+                EXPECT_EQ(kept, fs::invalid_file);
+            }
+        }
     }
+}
+
+TEST_F(PlatformFiles, InjectedFailureWaitsForItsTurn) {
+    ASSERT_TRUE(fs::replace_file(path("f"), std::string("abc")));
+    std::string contents;
+    fs::inject_failure(fs::FailPoint::open, 1);
+    EXPECT_TRUE(fs::read_file(path("f"), contents));
+    EXPECT_FALSE(fs::read_file(path("f"), contents));
+    EXPECT_TRUE(fs::read_file(path("f"), contents));
+    struct Case {
+        fs::FailPoint point;
+    } cases[] = {{fs::FailPoint::open}, {fs::FailPoint::read}, {fs::FailPoint::close}};
+    for (const Case& c : cases) {
+        fs::inject_failure(c.point);
+        errno = 0;
+        EXPECT_FALSE(fs::read_file(path("f"), contents));
+        EXPECT_EQ(errno, EIO);
+    }
+}
+
+TEST_F(PlatformFiles, DeadWritersTemporariesAreRemovedLiveOnesKept) {
+    const std::string infix = fs::temporary_infix;
+    ASSERT_TRUE(fs::replace_file(path("f"), std::string("old")));
+    // What a writer killed before its rename leaves: its lock died with it.
+    ASSERT_TRUE(fs::replace_file(path("f" + infix + "Ab12cZ"), std::string("stale")));
+    ASSERT_TRUE(fs::replace_file(path("f" + infix + "zzzzzz"), std::string("stale")));
+    // A writer still at work holds the lock on its temporary.
+    ASSERT_TRUE(fs::replace_file(path("f" + infix + "LIVE00"), std::string("busy")));
+    fs::FileHandle live = fs::open_file(path("f" + infix + "LIVE00"), fs::OpenOptions{});
+    ASSERT_NE(live, fs::invalid_file);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+    // Names that are not temporaries of f.
+    for (const std::string& name :
+         {"g" + infix + "Ab12cZ", "f" + infix + "Ab12c", "f" + infix + "Ab12c!",
+          std::string("f.bak"), "xf" + infix + "Ab12cZ"})
+        ASSERT_TRUE(fs::replace_file(path(name), std::string("mine")));
+    ASSERT_TRUE(fs::make_directory(path("f" + infix + "dir000")));
+    ASSERT_EQ(::symlink(path("f.bak").c_str(), path("f" + infix + "link00").c_str()), 0);
+
+    ASSERT_TRUE(fs::replace_file(path("f"), std::string("new")));
+    std::vector<std::string> expected = {"f",
+                                         "f" + infix + "Ab12c",
+                                         "f" + infix + "Ab12c!",
+                                         "f" + infix + "LIVE00",
+                                         "f" + infix + "dir000",
+                                         "f" + infix + "link00",
+                                         "f.bak",
+                                         "g" + infix + "Ab12cZ",
+                                         "xf" + infix + "Ab12cZ"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(dir_.path()), expected);
+    EXPECT_TRUE(fs::close_file(live));
 }
 
 TEST_F(PlatformFiles, ListingIsSortedAndSkipsDotEntries) {

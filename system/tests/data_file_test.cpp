@@ -1,8 +1,13 @@
 #include "system/data_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +113,30 @@ TEST_F(DataFileTest, ShorterBlockShortensTheFile) {
     EXPECT_EQ(back->get_payload()[91], 'S');
 }
 
+TEST_F(DataFileTest, BytesAfterTheBlockAreLeftAlone) {
+    struct Case {
+        const char* what;
+        std::string block;
+        std::string after;
+    } cases[] = {
+        {"ten bytes after a 20-byte block", le32(20) + le32(18) + "twelve bytes",
+         std::string(10, 'z')},
+        {"a header alone and a trailing byte", le32(8) + le32(18), "x"},
+        {"the rest of a longer block", le32(100) + le32(18) + std::string(92, 'S'),
+         std::string(100, 'L')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("tail.db", magic + c.block + c.after);
+        auto file = open("tail.db");
+        std::unique_ptr<zDataBlock> block(file->read_new(nullptr, 0));
+        EXPECT_EQ(block->get_size(), c.block.size());
+        EXPECT_EQ(block->get_buffer_size(), c.block.size());
+        EXPECT_EQ(bytes_of(*block, block->get_size()), c.block);
+        EXPECT_EQ(get("tail.db"), magic + c.block + c.after);
+    }
+}
+
 TEST_F(DataFileTest, DamagedDataFilesAreInvalidNotAllocations) {
     struct Case {
         const char* what;
@@ -119,7 +148,7 @@ TEST_F(DataFileTest, DamagedDataFilesAreInvalidNotAllocations) {
         {"size word past the end", magic + le32(100) + le32(18) + "abcd"},
         {"huge size word", magic + le32(0xFFFFFFF0u) + le32(18)},
         {"size word below the header", magic + le32(4) + le32(18)},
-        {"size word short of the file", magic + le32(20) + le32(18) + std::string(22, 'x')},
+        {"size word one past the end", magic + le32(21) + le32(18) + std::string(12, 'x')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -137,29 +166,106 @@ TEST_F(DataFileTest, DamagedDataFilesAreInvalidNotAllocations) {
 TEST_F(DataFileTest, ByteRangesOfAFile) {
     put("range.bin", "0123456789AB");
     auto file = open("range.bin");
-    std::unique_ptr<zDataBlock> block(file->read_block_new(3, 4, nullptr, 0));
-    EXPECT_EQ(block->get_block_class_id(), 2);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block->get_payload()), 4), "3456");
-    EXPECT_EQ(VX_SIMPLE_EX_TEXT(delete file->read_block_new(10, 5, nullptr, 0)),
-              system_text("zFileCore::direct_read", EIO));
+    struct Case {
+        int offset, length;
+        std::string bytes;  // or the failure's text
+    } cases[] = {
+        {3, 4, "3456"},
+        {0, 12, "0123456789AB"},
+        {12, 0, ""},
+        {10, 5, system_text("zFileCore::direct_read", EIO)},
+        {13, 0, system_text("zFileCore::direct_read", EIO)},
+        {0, INT_MAX, system_text("zFileCore::direct_read", EIO)},
+        {INT_MAX, INT_MAX, system_text("zFileCore::direct_read", EIO)},
+        {0, -1, system_text("zFileCore::direct_read", EINVAL)},
+        {-1, 4, system_text("zFileCore::seek", EINVAL)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset) + "+" + std::to_string(c.length));
+        std::string got;
+        try {
+            std::unique_ptr<zDataBlock> block(file->read_block_new(c.offset, c.length, nullptr, 0));
+            EXPECT_EQ(block->get_block_class_id(), 2);
+            got.assign(reinterpret_cast<const char*>(block->get_payload()),
+                       block->get_payload_size());
+        } catch (const zSimpleEx& e) {
+            got = e.get_message().c_str();
+        }
+        EXPECT_EQ(got, c.bytes);
+    }
 }
 
-TEST_F(DataFileTest, FailedWriteLeavesTheOldFile) {
-    auto file = open("keep.db");
-    zDataBlock old_block = block_with(18, "old contents");
-    file->write(old_block, nullptr, 0);
-    const std::string old_bytes = get("keep.db");
-    for (vxp::fs::FailPoint point :
-         {vxp::fs::FailPoint::write, vxp::fs::FailPoint::sync, vxp::fs::FailPoint::rename}) {
-        vxp::fs::inject_failure(point);
-        EXPECT_EQ(VX_SIMPLE_EX_TEXT(file->write(block_with(18, "new"), nullptr, 0)),
-                  system_text("zFileCore::write", EIO));
-        EXPECT_EQ(get("keep.db"), old_bytes);
+// The address space the process has mapped now, in bytes.
+std::uint64_t address_space_in_use() {
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(DataFileTest, LengthBeyondTheFileAllocatesNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    put("small.bin", "0123456789AB");
+    auto file = open("small.bin");
+    // With room for far less than the 2 GB asked for, the request must still
+    // fail as a read, not as an allocation.
+    auto attempt = [&file] {
+        std::uint64_t limit = address_space_in_use() + (std::uint64_t(256) << 20);
+        struct rlimit room = {limit, limit};
+        if (::setrlimit(RLIMIT_AS, &room) != 0) std::_Exit(3);
+        try {
+            delete file->read_block_new(0, INT_MAX - 8, nullptr, 0);
+        } catch (const zSimpleEx& e) {
+            bool as_a_read = e.get_message().c_str() == system_text("zFileCore::direct_read", EIO);
+            std::_Exit(as_a_read ? 0 : 1);
+        } catch (...) {
+            std::_Exit(2);
+        }
+        std::_Exit(4);
+    };
+    EXPECT_EXIT(attempt(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(DataFileTest, EachStepOfAWriteLeavesTheOldOrTheNewContents) {
+    std::vector<files_test::WriteStep> steps = files_test::replacement_steps(0);
+    // Nothing reopens the file once the new contents are in place.
+    steps.push_back({"reopen", vxp::fs::FailPoint::open, 0, true, false});
+    for (const files_test::WriteStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        put("keep.db", "");
+        auto file = open("keep.db");
+        zDataBlock old_block = block_with(18, "old contents");
+        file->write(old_block, nullptr, 0);
+        const std::string old_bytes = get("keep.db");
+        zDataBlock new_block = block_with(18, "new");
+        const std::string new_bytes = magic + bytes_of(new_block, new_block.get_size());
+        std::size_t reports_before = reporter_.reports().size();
+
+        vxp::fs::inject_failure(step.point, step.skip);
+        std::string thrown = VX_SIMPLE_EX_TEXT(file->write(new_block, nullptr, 0));
+        vxp::fs::inject_failure(vxp::fs::FailPoint::none);
+
+        EXPECT_EQ(thrown,
+                  step.replaced ? "<nothing thrown>" : system_text("zFileCore::write", EIO));
+        EXPECT_EQ(get("keep.db"), step.replaced ? new_bytes : old_bytes);
+        // The object reads what is on disk, and later writes land there too.
         std::unique_ptr<zDataBlock> back(file->read_new(nullptr, 0));
-        EXPECT_EQ(bytes_of(*back, back->get_size()), bytes_of(old_block, old_block.get_size()));
-        std::vector<vxp::fs::DirectoryEntry> entries;
-        ASSERT_TRUE(vxp::fs::list_directory(dir_, entries));
-        EXPECT_EQ(entries.size(), 1u);  // no temporary left behind
+        EXPECT_EQ(magic + bytes_of(*back, back->get_size()), get("keep.db"));
+        EXPECT_EQ(file->get_size(), get("keep.db").size());
+        EXPECT_EQ(names(), std::vector<std::string>{"keep.db"});  // no temporary left
+        std::vector<app_test::Report> reports = reporter_.reports();
+        if (step.warned) {
+            EXPECT_EQ(reports.size(), reports_before + 1);
+            if (reports.size() > reports_before) {
+                EXPECT_EQ(reports.back().text, system_text("zFileCore::write", EIO));
+                EXPECT_EQ(reports.back().severity, 2);
+            }
+        } else {
+            EXPECT_EQ(reports.size(), reports_before);
+        }
+        file->write(block_with(18, "later"), nullptr, 0);
+        std::unique_ptr<zDataBlock> later(file->read_new(nullptr, 0));
+        EXPECT_EQ(magic + bytes_of(*later, later->get_size()), get("keep.db"));
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "files_test_support.h"
 #include "system/application.h"
@@ -50,6 +52,13 @@ TEST_F(IniTest, ReadingTable) {
         "Minus=-1\r\n"
         "Mixed=12abc\r\n"
         "Word=abc\r\n"
+        "Double=\"a b\"\r\n"
+        "Single= ' padded ' \r\n"
+        "Unmatched=\"x'\r\n"
+        "Lone=\"\r\n"
+        "Inner=a\"b\"c\r\n"
+        "Twice=\"\"x\"\"\r\n"
+        "QuotedNumber=\"42\"\r\n"
         "sounds=second\r\n"
         "[options]\r\n"
         "Late=ignored\r\n"
@@ -61,17 +70,15 @@ TEST_F(IniTest, ReadingTable) {
         const char* text;
         int number;
     } cases[] = {
-        {"Options", "Sounds", "on", 0},
-        {"OPTIONS", "SOUNDS", "on", 0},
-        {"Options", "Empty", "", 0},
-        {"Options", "Minus", "-1", -1},
-        {"Options", "Mixed", "12abc", 12},
-        {"Options", "Word", "abc", 0},
-        {"Options", "Missing", "NuLl", -1},
-        {"Options", "Late", "NuLl", -1},
-        {"other", "count", "7", 7},
-        {"Nowhere", "Count", "NuLl", -1},
-        {"Options", "; leading comment", "NuLl", -1},
+        {"Options", "Sounds", "on", 0},        {"OPTIONS", "SOUNDS", "on", 0},
+        {"Options", "Empty", "", 0},           {"Options", "Minus", "-1", -1},
+        {"Options", "Mixed", "12abc", 12},     {"Options", "Word", "abc", 0},
+        {"Options", "Double", "a b", 0},       {"Options", "Single", " padded ", 0},
+        {"Options", "Unmatched", "\"x'", 0},   {"Options", "Lone", "\"", 0},
+        {"Options", "Inner", "a\"b\"c", 0},    {"Options", "Twice", "\"x\"", 0},
+        {"Options", "QuotedNumber", "42", 42}, {"Options", "Missing", "NuLl", -1},
+        {"Options", "Late", "NuLl", -1},       {"other", "count", "7", 7},
+        {"Nowhere", "Count", "NuLl", -1},      {"Options", "; leading comment", "NuLl", -1},
     };
     zIni settings = ini();
     for (const Case& c : cases) {
@@ -83,6 +90,31 @@ TEST_F(IniTest, ReadingTable) {
     EXPECT_STREQ(
         zIni(zString(path("absent.ini").c_str())).read_string(zString("k"), zString("s")).c_str(),
         "NuLl");
+}
+
+TEST_F(IniTest, EachLineEndEndsALineAndStaysOnARewrite) {
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string after;  // once b is 9 in [A] and c is 3 in [B]
+    } cases[] = {
+        {"lone CR", "[A]\ra=1\rb=2\r[B]\r", "[A]\ra=1\rb=9\r[B]\rc=3\r"},
+        {"LF", "[A]\na=1\nb=2\n[B]\n", "[A]\na=1\nb=9\n[B]\nc=3\n"},
+        {"CR LF", "[A]\r\na=1\r\nb=2\r\n[B]\r\n", "[A]\r\na=1\r\nb=9\r\n[B]\r\nc=3\r\n"},
+        {"mixed", "[A]\r\na=1\rb=2\n[B]\n\r", "[A]\r\na=1\rb=9\n[B]\nc=3\r\n\r"},
+        {"CR before CR LF", "[A]\ra=1\r\r\nb=2\n[B]", "[A]\ra=1\r\r\nb=9\n[B]\rc=3\r"},
+    };
+    zIni settings = ini();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("settings.ini", c.before);
+        EXPECT_STREQ(settings.read_string(zString("a"), zString("A")).c_str(), "1");
+        EXPECT_STREQ(settings.read_string(zString("b"), zString("A")).c_str(), "2");
+        EXPECT_TRUE(settings.write_string(zString("b"), zString("9"), zString("A")));
+        EXPECT_TRUE(settings.write_string(zString("c"), zString("3"), zString("B")));
+        EXPECT_EQ(get("settings.ini"), c.after);
+        EXPECT_STREQ(settings.read_string(zString("a"), zString("A")).c_str(), "1");
+    }
 }
 
 TEST_F(IniTest, LongValuesAreCut) {
@@ -144,9 +176,27 @@ TEST_F(IniTest, TextsThatWouldAddLinesOrKeysAreRefused) {
         const char* value;
         const char* section;
     } cases[] = {
-        {"k", "a\r\nevil=1", "S"}, {"k", "a\nb", "S"}, {"k", "a\rb", "S"},
-        {"a=b", "v", "S"},         {"a]", "v", "S"},   {"k\n", "v", "S"},
-        {"k", "v", "S]\n[T"},      {"k", "v", "S\r"},  {"", "v", "S"},
+        {"k", "a\r\nevil=1", "S"},
+        {"k", "a\nb", "S"},
+        {"k", "a\rb", "S"},
+        {"a=b", "v", "S"},
+        {"a]", "v", "S"},
+        {"k\n", "v", "S"},
+        {"k", "v", "S]\n[T"},
+        {"k", "v", "S\r"},
+        {"", "v", "S"},
+        // Names the reader could never find again.
+        {" k", "v", "S"},
+        {"k ", "v", "S"},
+        {"\tk", "v", "S"},
+        {"k\t", "v", "S"},
+        {" ", "v", "S"},
+        {";k", "v", "S"},
+        {"[k", "v", "S"},
+        {"k", "v", " S"},
+        {"k", "v", "S "},
+        {"k", "v", "\tS"},
+        {"k", "v", "S\t"},
     };
     zIni settings = ini();
     for (const Case& c : cases)
@@ -166,14 +216,74 @@ TEST_F(IniTest, DeletingSections) {
     EXPECT_FALSE(exists("absent.ini"));
 }
 
-TEST_F(IniTest, FailedRewriteLeavesTheOldFile) {
-    put("settings.ini", "[S]\nk=v\n");
-    vxp::fs::inject_failure(vxp::fs::FailPoint::rename);
-    EXPECT_FALSE(ini().write_string(zString("k"), zString("w"), zString("S")));
-    EXPECT_EQ(get("settings.ini"), "[S]\nk=v\n");
-    vxp::fs::inject_failure(vxp::fs::FailPoint::sync);
-    EXPECT_FALSE(ini().delete_section(zString("S")));
-    EXPECT_EQ(get("settings.ini"), "[S]\nk=v\n");
+// Each call of a rewrite failed in turn: the read before it (open, read,
+// close), then the replacement.
+std::vector<files_test::WriteStep> rewrite_steps() {
+    using vxp::fs::FailPoint;
+    std::vector<files_test::WriteStep> steps = {
+        {"open for reading", FailPoint::open, 0, false, false},
+        {"read", FailPoint::read, 0, false, false},
+        {"close after reading", FailPoint::close, 0, false, false},
+    };
+    for (const files_test::WriteStep& step : files_test::replacement_steps(1))
+        steps.push_back(step);
+    return steps;
+}
+
+TEST_F(IniTest, EachStepOfAChangeLeavesTheOldOrTheNewFile) {
+    const std::string old_text = "; note\n[S]\nk=v\nn=7\n[T]\nt=1\n";
+    struct Change {
+        const char* what;
+        const char* context;
+        std::function<bool(const zIni&)> make;
+        std::string new_text;
+        bool answers_anyway;
+    } changes[] = {
+        {"write", "zIni::write_string",
+         [](const zIni& ini) { return ini.write_string(zString("k"), zString("w"), zString("S")); },
+         "; note\n[S]\nk=w\nn=7\n[T]\nt=1\n", false},
+        {"delete", "zIni::delete_section",
+         [](const zIni& ini) { return ini.delete_section(zString("S")); }, "; note\n[T]\nt=1\n",
+         false},
+        {"default", "zIni::write_string",
+         [](const zIni& ini) { return ini.read_int(zString("d"), 5, zString("T")) == 5; },
+         "; note\n[S]\nk=v\nn=7\n[T]\nt=1\nd=5\n", true},
+    };
+    for (const Change& change : changes) {
+        for (const files_test::WriteStep& step : rewrite_steps()) {
+            SCOPED_TRACE(std::string(change.what) + ", failing: " + step.what);
+            put("settings.ini", old_text);
+            std::size_t reports_before = reporter_.reports().size();
+            vxp::fs::inject_failure(step.point, step.skip);
+            bool answer = change.make(ini());
+            vxp::fs::inject_failure(vxp::fs::FailPoint::none);
+            // The default is answered either way; only the file tells.
+            EXPECT_EQ(answer, step.replaced || change.answers_anyway);
+            EXPECT_EQ(get("settings.ini"), step.replaced ? change.new_text : old_text);
+            EXPECT_EQ(names(), std::vector<std::string>{"settings.ini"});
+            std::vector<app_test::Report> reports = reporter_.reports();
+            EXPECT_EQ(reports.size(), reports_before + (step.warned ? 1 : 0));
+            if (step.warned && reports.size() > reports_before) {
+                EXPECT_EQ(reports.back().text, files_test::system_text(change.context, EIO));
+                EXPECT_EQ(reports.back().severity, 2);
+            }
+        }
+    }
+}
+
+TEST_F(IniTest, UnreadableFileKeepsItsStoredValues) {
+    put("settings.ini", "[S]\nk=7\n");
+    zIni settings = ini();
+    for (vxp::fs::FailPoint point :
+         {vxp::fs::FailPoint::open, vxp::fs::FailPoint::read, vxp::fs::FailPoint::close}) {
+        vxp::fs::inject_failure(point);
+        // The read failed, so the key is not known to be missing.
+        EXPECT_EQ(settings.read_int(zString("k"), 5, zString("S")), 5);
+        EXPECT_EQ(get("settings.ini"), "[S]\nk=7\n");
+        vxp::fs::inject_failure(point);
+        EXPECT_STREQ(settings.read_string(zString("k"), zString("S")).c_str(), "NuLl");
+    }
+    EXPECT_EQ(settings.read_int(zString("k"), 5, zString("S")), 7);
 }
 
 TEST_F(IniTest, NothingIsCached) {
