@@ -254,7 +254,9 @@ zUInt32 zDataTree::delete_nodes() {
     // Everything below is taken out first, each object once (a shared node or
     // leaf, or a way back up to this node, is met again), and deleted after,
     // deeper objects first.
+    // An empty (null) entry counts as one deleted child too.
     std::vector<zObjectBase*> doomed;
+    zUInt32 empty_entries = 0;
     std::unordered_set<const zObjectBase*> seen{this};
     std::vector<zDataTree*> pending{this};
     while (!pending.empty()) {
@@ -263,7 +265,11 @@ zUInt32 zDataTree::delete_nodes() {
         zDynamicArray& children = *node->children_;
         for (zUInt32 i = 0; i < children.length(); ++i) {
             zObjectBase* child = children.get(i);
-            if (child == nullptr || !seen.insert(child).second) continue;
+            if (child == nullptr) {
+                ++empty_entries;
+                continue;
+            }
+            if (!seen.insert(child).second) continue;
             doomed.push_back(child);
             if (const zDataTree* inner = as_tree(child))
                 pending.push_back(const_cast<zDataTree*>(inner));
@@ -271,5 +277,5 @@ zUInt32 zDataTree::delete_nodes() {
         children.clear();
     }
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) delete *it;
-    return static_cast<zUInt32>(doomed.size());
+    return static_cast<zUInt32>(doomed.size()) + empty_entries;
 }

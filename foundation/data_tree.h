@@ -56,7 +56,8 @@ public:
     zCollectionBase* extract_all(const zCollectionBase& c) override;
 
     // Deletes everything below this node, each object once, and answers how
-    // many were deleted; the node itself stays, without children.
+    // many were deleted, an empty entry counted as one; the node itself stays,
+    // without children.
     zUInt32 delete_nodes();
 
     const zDynamicArray& get_children() const { return *children_; }
