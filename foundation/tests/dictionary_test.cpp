@@ -1,3 +1,5 @@
+#include "foundation/dictionary.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,7 +14,6 @@
 #include "foundation/dynamic_array.h"
 #include "foundation/exceptions.h"
 #include "foundation/function.h"
-#include "foundation/sorted.h"
 #include "foundation/string.h"
 #include "foundation/values.h"
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/data_block.h"
+#include "foundation/dictionary.h"
 #include "foundation/exceptions.h"
 #include "foundation/function.h"
 #include "foundation/tests/test_support.h"
