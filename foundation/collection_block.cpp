@@ -2,7 +2,41 @@
 
 #include <vector>
 
+#include "foundation/dictionary.h"
+#include "foundation/dynamic_array.h"
 #include "foundation/exceptions.h"
+
+zUInt32 count_nested_blocks(zByteReader reader) {
+    zUInt32 count = 0;
+    while (reader.remaining() >= 8) {
+        std::uint32_t size = reader.peek_u32();
+        if (size < 8 || size > reader.remaining()) break;
+        reader.skip(size);
+        ++count;
+    }
+    return count;
+}
+
+void delete_read_object(zObjectBase* object) {
+    // A worklist rather than recursion: the nesting comes from a file.
+    std::vector<zObjectBase*> pending{object};
+    while (!pending.empty()) {
+        zObjectBase* next = pending.back();
+        pending.pop_back();
+        if (auto* dictionary = dynamic_cast<zDictionary*>(next)) {
+            // Its destructor deletes the associations.
+            for (zUInt32 i = 0; i < dictionary->length(); ++i) {
+                pending.push_back(dictionary->get_association(i)->get_key());
+                pending.push_back(dictionary->get_association(i)->get_value());
+            }
+        } else if (auto* sorted = dynamic_cast<zSorted*>(next)) {
+            for (zUInt32 i = 0; i < sorted->length(); ++i) pending.push_back(sorted->get(i));
+        } else if (auto* array = dynamic_cast<zDynamicArray*>(next)) {
+            for (zUInt32 i = 0; i < array->length(); ++i) pending.push_back(array->get(i));
+        }
+        delete next;
+    }
+}
 
 zObjectBase* object_of_block(const zBlockSpan& span) {
     zDataBlock view(span.start, true, span.size, true);

@@ -106,7 +106,7 @@ zDictionary::zDictionary(const zDictionary& other) : zDictionary(other.get_compa
     }
 }
 
-zDictionary::zDictionary(const zDataBlock& block, zCompare* ordering) : zSorted(ordering) {
+zDictionary::zDictionary(const zDataBlock& block, zCompare* ordering) : zSorted(ordering, 0) {
     read_pairs(block);
 }
 
@@ -160,13 +160,14 @@ void zDictionary::read_pairs(const zDataBlock& block) {
     }
     zBlockDepthGuard depth;
     zByteReader reader = block.payload_reader();
+    reserve_for_reading(count_nested_blocks(reader) / 2);
     try {
         while (!reader.at_end()) {
             zBlockSpan key_span = take_nested_block(reader);
             // A key without its value is damage too.
             zBlockSpan value_span = take_nested_block(reader);
-            std::unique_ptr<zObjectBase> key(object_of_block(key_span));
-            std::unique_ptr<zObjectBase> value(object_of_block(value_span));
+            zReadObject key(object_of_block(key_span));
+            zReadObject value(object_of_block(value_span));
             auto association = std::make_unique<zAssociation>(key.get(), value.get());
             insert_sorted(association.get());
             association.release();
@@ -174,7 +175,13 @@ void zDictionary::read_pairs(const zDataBlock& block) {
             value.release();
         }
     } catch (...) {
-        delete_contents();
+        // What this reader made, keys and values with what they hold.
+        for (zObjectBase* entry : take_everything()) {
+            auto* association = static_cast<zAssociation*>(entry);
+            delete_read_object(association->get_key());
+            delete_read_object(association->get_value());
+            delete association;
+        }
         throw;
     }
 }

@@ -64,20 +64,22 @@ zDynamicArray::zDynamicArray(const zDataBlock& block) : items_(alloc_failure) {
                         3);
     }
     zByteReader reader = block.payload_reader();
-    items_.reallocate(granularity);
+    // Reading starts with 8 entries and appends; allocating at once what that
+    // growth would end with spares copying a long list over and over.
+    items_.reallocate(items_.capacity_after_adding(granularity, count_nested_blocks(reader)));
     // The array never owns its elements, but these were made here: a damaged
-    // block later on must not leak the ones already read.
+    // block later on must not leak the ones already read, nor what they hold.
     try {
         while (!reader.at_end()) {
             zBlockSpan span = take_nested_block(reader);
             zDataBlock inner(span.start, true, span.size, true);
             bool converted = false;
-            std::unique_ptr<zObjectBase> element(inner.to_object_new(&converted));
+            zReadObject element(inner.to_object_new(&converted));
             items_.add(element.get());
             element.release();
         }
     } catch (...) {
-        for (zObjectBase* element : items_.entries()) delete element;
+        for (zObjectBase* element : items_.entries()) delete_read_object(element);
         throw;
     }
 }

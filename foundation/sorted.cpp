@@ -43,7 +43,7 @@ zSorted::zSorted(zCompare* ordering, zUInt32 capacity)
 zSorted::zSorted(const zSorted& other)
     : zIterateCollectionBase(other), items_(other.items_), ordering_(other.ordering_) {}
 
-zSorted::zSorted(const zDataBlock& block, zCompare* ordering) : zSorted(ordering) {
+zSorted::zSorted(const zDataBlock& block, zCompare* ordering) : zSorted(ordering, 0) {
     read_elements(block);
 }
 
@@ -51,6 +51,13 @@ zSorted::~zSorted() = default;
 
 zUInt32 zSorted::capacity_for(zUInt32 n) {
     return zPointerArray(alloc_failure).capacity_for(n);
+}
+
+void zSorted::reserve_for_reading(zUInt32 count) {
+    // A new collection starts with 8 entries and grows as it is added to;
+    // allocating at once what that ends with spares copying a long list over
+    // and over.
+    items_.reallocate(items_.capacity_after_adding(granularity, count));
 }
 
 void zSorted::read_elements(const zDataBlock& block) {
@@ -62,15 +69,17 @@ void zSorted::read_elements(const zDataBlock& block) {
     }
     zBlockDepthGuard depth;
     zByteReader reader = block.payload_reader();
+    reserve_for_reading(count_nested_blocks(reader));
     try {
         while (!reader.at_end()) {
-            std::unique_ptr<zObjectBase> element(object_of_block(take_nested_block(reader)));
+            zReadObject element(object_of_block(take_nested_block(reader)));
             insert_sorted(element.get());
             element.release();
         }
     } catch (...) {
-        // Nobody else holds what this reader made.
-        delete_elements();
+        // Nobody else holds what this reader made, nor what that holds.
+        for (zObjectBase* element : items_.entries()) delete_read_object(element);
+        items_.clear();
         throw;
     }
 }

@@ -105,6 +105,8 @@ public:
 protected:
     // Empty with room for exactly capacity entries.
     zSorted(zCompare* ordering, zUInt32 capacity);
+    // Room at once for what a reader of count elements grows to.
+    void reserve_for_reading(zUInt32 count);
     // The key the order reads from an element: the element itself here.
     virtual const zObjectBase* key_of(const zObjectBase* element) const { return element; }
     // -1, 0 or 1: the element's key against the probe key.
