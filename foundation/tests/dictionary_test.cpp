@@ -264,6 +264,19 @@ TEST(Dictionary, RemovingFormsDeleteTheAssociationsTheyTakeOut) {
     EXPECT_EQ(moved->length(), 0u);
 }
 
+// The association taken out is the dictionary's own: it goes, the key and the
+// value stay (AddressSanitizer reports a leaked association).
+TEST(Dictionary, RemoveAtDeletesTheAssociationOnly) {
+    zString a("a"), b("b");
+    zInteger one(1), two(2);
+    zDictionary d;
+    d.add(&a, &one).add(&b, &two);
+    EXPECT_TRUE(d.remove_at(0));
+    EXPECT_EQ(keys_of(d), (std::vector<std::string>{"b"}));
+    EXPECT_STREQ(a.c_str(), "a");
+    EXPECT_EQ(one.get_value(), 1);
+}
+
 TEST(Dictionary, AgreesWithMultimapOnRandomOperations) {
     for (unsigned seed = 1; seed <= 3; ++seed) {
         std::mt19937 random(seed);
