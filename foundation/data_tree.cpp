@@ -9,6 +9,7 @@
 
 #include "foundation/byte_reader.h"
 #include "foundation/class_registry.h"
+#include "foundation/collection_walk.h"
 #include "foundation/data_block.h"
 #include "foundation/exceptions.h"
 
@@ -48,10 +49,10 @@ public:
 
 }  // namespace
 
-zDataTree::zDataTree() : children_(new zDynamicArray) {}
+zDataTree::zDataTree() : children_(std::make_unique<zDynamicArray>()) {}
 
 zDataTree::zDataTree(const zDataTree& other)
-    : zCollectionBase(other), children_(new zDynamicArray) {
+    : zCollectionBase(other), children_(std::make_unique<zDynamicArray>()) {
     if (pending_copies != nullptr) {
         // Inside a copy already: the outermost one fills this node in.
         pending_copies->push_back({this, &other});
@@ -97,14 +98,11 @@ zDataTree::zDataTree(const zDataTree& other)
         }
     } catch (...) {
         delete_nodes();
-        delete children_;
         throw;
     }
 }
 
-zDataTree::~zDataTree() {
-    delete children_;
-}
+zDataTree::~zDataTree() = default;
 
 zString zDataTree::get_class_name() const {
     return zString("zDataTree");
@@ -233,12 +231,7 @@ zCollectionBase* zDataTree::extract_children(const Test& test) {
 }
 
 zCollectionBase* zDataTree::extract(zFuncArg* f) {
-    return extract_children([f](zObjectBase* child) {
-        if (f == nullptr) return true;
-        f->set_current(child);
-        (*f)();
-        return f->get_result() == 1;
-    });
+    return extract_children(collection_walk::func_test(f));
 }
 
 zCollectionBase* zDataTree::extract_all(const zObjectBase& o) {
@@ -246,8 +239,7 @@ zCollectionBase* zDataTree::extract_all(const zObjectBase& o) {
 }
 
 zCollectionBase* zDataTree::extract_all(const zCollectionBase& c) {
-    return extract_children(
-        [&c](zObjectBase* child) { return child != nullptr && c.contains(*child, 1); });
+    return extract_children(collection_walk::collection_test(c));
 }
 
 zUInt32 zDataTree::delete_nodes() {

@@ -9,6 +9,8 @@
 // nodes or even contain themselves: every walk here uses an explicit stack and
 // visits each inner node once, so none of them recurses or loops.
 
+#include <memory>
+
 #include "foundation/collection_base.h"
 #include "foundation/dynamic_array.h"
 
@@ -67,5 +69,5 @@ private:
     template <class Test>
     zCollectionBase* extract_children(const Test& test);
 
-    zDynamicArray* children_;
+    std::unique_ptr<zDynamicArray> children_;
 };
