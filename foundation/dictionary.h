@@ -43,7 +43,9 @@ private:
 // associations; keys and values are deleted only by the operations that say
 // so, and an object that is both key and value is deleted once. The object
 // forms take a key; the function-object forms see associations; the finding
-// forms answer with values.
+// and removing forms answer with values (a removed association is deleted),
+// the delete forms delete key, value and association, and extract moves the
+// associations into the new dictionary.
 class zDictionary : public zSorted {
 public:
     static constexpr int class_id = 93;
