@@ -20,6 +20,7 @@
 // back with a using-declaration (see zDynamicArray).
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/object.h"
 #include "foundation/string.h"
@@ -47,7 +48,7 @@ public:
     virtual int operator()();
 
     int get_tag() const { return tag_; }
-    int get_argument_count() const { return count_; }
+    int get_argument_count() const { return static_cast<int>(arguments_.size()); }
     // Checked access: 0 <= index < count.
     zArgWord& argument(int index);
     zArgWord argument(int index) const;
@@ -67,11 +68,8 @@ public:
     void set_result(int result) { result_ = result; }
 
 private:
-    void allocate(int count, const zArgWord* initial);
-
     int tag_ = 0;
-    zArgWord* arguments_ = nullptr;
-    int count_ = 0;
+    std::vector<zArgWord> arguments_;
     Callback callback_ = nullptr;
     zObjectBase* current_ = nullptr;
     int result_ = 0;
@@ -280,6 +278,16 @@ public:
 protected:
     friend class zRangeWalker;  // the one ranged walk, shared by every ranged operation
 
+    // What becomes of the entries the ranged forms take out with pop. The
+    // walks are shared; a collection whose entries wrap its elements (a
+    // dictionary's associations) says here what it destroys.
+    // An entry taken out without deleting: what the caller gets back.
+    virtual zObjectBase* release_entry(zObjectBase* entry) { return entry; }
+    // Entries taken out to be deleted, each pointer once; answers their number.
+    virtual zUInt32 delete_entries(std::vector<zObjectBase*>& entries);
+    // Entries moved into a new collection of this class, in order.
+    virtual void move_entries(zCollectionBase& into, const std::vector<zObjectBase*>& entries);
+
     // Range check: end z_npos becomes length - 1; valid when start < length,
     // end < length, end >= start and n != 0; else throws the bounds_check text.
     void bounds_check(zUInt32 start, zUInt32& end, zUInt32 n = 1) const;
@@ -288,6 +296,16 @@ protected:
     void span_check(zUInt32 position, zUInt32& number) const;
     // Single index check: index < length.
     void bounds_check(zUInt32 index) const;
+
+private:
+    // Pop at an index a walk found (z_npos: none), noting it in out_index, and
+    // hand the entry to the hooks.
+    zObjectBase* remove_found(zUInt32 index, zUInt32* out_index);
+    bool drop_found(zUInt32 index, zUInt32* out_index);
+    int delete_found(zUInt32 index, zUInt32* out_index);
+    // A popped entry released (true unless null) or deleted (1 unless null).
+    bool drop_entry(zObjectBase* entry);
+    int delete_entry(zObjectBase* entry);
 };
 
 class zIndexCollectionBase : public zIterateCollectionBase {

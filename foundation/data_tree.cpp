@@ -9,6 +9,7 @@
 
 #include "foundation/byte_reader.h"
 #include "foundation/class_registry.h"
+#include "foundation/collection_walk.h"
 #include "foundation/data_block.h"
 #include "foundation/exceptions.h"
 
@@ -48,10 +49,10 @@ public:
 
 }  // namespace
 
-zDataTree::zDataTree() : children_(new zDynamicArray) {}
+zDataTree::zDataTree() : children_(std::make_unique<zDynamicArray>()) {}
 
 zDataTree::zDataTree(const zDataTree& other)
-    : zCollectionBase(other), children_(new zDynamicArray) {
+    : zCollectionBase(other), children_(std::make_unique<zDynamicArray>()) {
     if (pending_copies != nullptr) {
         // Inside a copy already: the outermost one fills this node in.
         pending_copies->push_back({this, &other});
@@ -97,14 +98,11 @@ zDataTree::zDataTree(const zDataTree& other)
         }
     } catch (...) {
         delete_nodes();
-        delete children_;
         throw;
     }
 }
 
-zDataTree::~zDataTree() {
-    delete children_;
-}
+zDataTree::~zDataTree() = default;
 
 zString zDataTree::get_class_name() const {
     return zString("zDataTree");
@@ -233,12 +231,7 @@ zCollectionBase* zDataTree::extract_children(const Test& test) {
 }
 
 zCollectionBase* zDataTree::extract(zFuncArg* f) {
-    return extract_children([f](zObjectBase* child) {
-        if (f == nullptr) return true;
-        f->set_current(child);
-        (*f)();
-        return f->get_result() == 1;
-    });
+    return extract_children(collection_walk::func_test(f));
 }
 
 zCollectionBase* zDataTree::extract_all(const zObjectBase& o) {
@@ -246,15 +239,16 @@ zCollectionBase* zDataTree::extract_all(const zObjectBase& o) {
 }
 
 zCollectionBase* zDataTree::extract_all(const zCollectionBase& c) {
-    return extract_children(
-        [&c](zObjectBase* child) { return child != nullptr && c.contains(*child, 1); });
+    return extract_children(collection_walk::collection_test(c));
 }
 
 zUInt32 zDataTree::delete_nodes() {
     // Everything below is taken out first, each object once (a shared node or
     // leaf, or a way back up to this node, is met again), and deleted after,
     // deeper objects first.
+    // An empty (null) entry counts as one deleted child too.
     std::vector<zObjectBase*> doomed;
+    zUInt32 empty_entries = 0;
     std::unordered_set<const zObjectBase*> seen{this};
     std::vector<zDataTree*> pending{this};
     while (!pending.empty()) {
@@ -263,7 +257,11 @@ zUInt32 zDataTree::delete_nodes() {
         zDynamicArray& children = *node->children_;
         for (zUInt32 i = 0; i < children.length(); ++i) {
             zObjectBase* child = children.get(i);
-            if (child == nullptr || !seen.insert(child).second) continue;
+            if (child == nullptr) {
+                ++empty_entries;
+                continue;
+            }
+            if (!seen.insert(child).second) continue;
             doomed.push_back(child);
             if (const zDataTree* inner = as_tree(child))
                 pending.push_back(const_cast<zDataTree*>(inner));
@@ -271,5 +269,5 @@ zUInt32 zDataTree::delete_nodes() {
         children.clear();
     }
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) delete *it;
-    return static_cast<zUInt32>(doomed.size());
+    return static_cast<zUInt32>(doomed.size()) + empty_entries;
 }

@@ -9,6 +9,8 @@
 // nodes or even contain themselves: every walk here uses an explicit stack and
 // visits each inner node once, so none of them recurses or loops.
 
+#include <memory>
+
 #include "foundation/collection_base.h"
 #include "foundation/dynamic_array.h"
 
@@ -56,7 +58,8 @@ public:
     zCollectionBase* extract_all(const zCollectionBase& c) override;
 
     // Deletes everything below this node, each object once, and answers how
-    // many were deleted; the node itself stays, without children.
+    // many were deleted, an empty entry counted as one; the node itself stays,
+    // without children.
     zUInt32 delete_nodes();
 
     const zDynamicArray& get_children() const { return *children_; }
@@ -66,5 +69,5 @@ private:
     template <class Test>
     zCollectionBase* extract_children(const Test& test);
 
-    zDynamicArray* children_;
+    std::unique_ptr<zDynamicArray> children_;
 };

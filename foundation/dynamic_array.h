@@ -10,6 +10,7 @@
 
 #include "foundation/collection_base.h"
 #include "foundation/data_block.h"
+#include "foundation/pointer_array.h"
 
 class zDynamicArray : public zIndexCollectionBase {
 public:
@@ -45,7 +46,7 @@ public:
 
     using zIndexCollectionBase::find;
 
-    zUInt32 length() const override { return count_; }
+    zUInt32 length() const override { return items_.size(); }
     // Appends at the end.
     zDynamicArray& add(zObjectBase* object) override;
     // Count 0; nothing deleted, capacity kept.
@@ -74,16 +75,13 @@ public:
     // A new array of n entries; failure throws.
     static zObjectBase** alloc_array(zUInt32 n);
 
-    zUInt32 capacity() const { return capacity_; }
+    zUInt32 capacity() const { return items_.capacity(); }
     // The capacity rule for n elements.
     static zUInt32 capacity_for(zUInt32 n);
 
 private:
     void assign_list(zUInt32 count, zObjectBase* const* list);
-    void grow();
     [[noreturn]] void throw_index(const char* format, zUInt32 index) const;
 
-    zUInt32 count_ = 0;
-    zUInt32 capacity_ = 0;
-    zObjectBase** items_ = nullptr;
+    zPointerArray items_;
 };

@@ -91,6 +91,16 @@ TEST(DataTree, DeleteNodesDeletesTheSubtreeAndCountsIt) {
     EXPECT_EQ(node.get_children().length(), 0u);
 }
 
+TEST(DataTree, DeleteNodesCountsEmptyEntries) {
+    zDataTree node;
+    auto* inner = new zDataTree;
+    inner->add(nullptr).add(new zString("x"));
+    node.add(nullptr).add(inner).add(nullptr);
+    // Three empty entries, the inner node and its leaf.
+    EXPECT_EQ(node.delete_nodes(), 5u);
+    EXPECT_EQ(node.get_children().length(), 0u);
+}
+
 TEST(DataTree, RemoveTakesADirectChildWithItsSubtree) {
     zString c("c"), d("d");
     zDataTree node, b;
@@ -209,9 +219,9 @@ TEST(DataTree, CopiesAreDeep) {
     ASSERT_NE(inner_copy, nullptr);
     EXPECT_EQ(inner_copy->get_children().get(1), kids.get(2));
     EXPECT_NE(kids.get(2), shared);
-    // Each tree deletes its own nodes.
-    EXPECT_EQ(copy->delete_nodes(), 4u);
-    EXPECT_EQ(node.delete_nodes(), 4u);
+    // Each tree deletes its own nodes (the empty entry counts too).
+    EXPECT_EQ(copy->delete_nodes(), 5u);
+    EXPECT_EQ(node.delete_nodes(), 5u);
 
     std::unique_ptr<zObjectBase> fresh(node.new_instance(0));
     EXPECT_EQ(static_cast<zDataTree*>(fresh.get())->get_children().length(), 0u);

@@ -1,5 +1,8 @@
+#include "foundation/dictionary.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,8 +15,8 @@
 #include "foundation/dynamic_array.h"
 #include "foundation/exceptions.h"
 #include "foundation/function.h"
-#include "foundation/sorted.h"
 #include "foundation/string.h"
+#include "foundation/tests/test_support.h"
 #include "foundation/values.h"
 
 namespace {
@@ -261,6 +264,19 @@ TEST(Dictionary, RemovingFormsDeleteTheAssociationsTheyTakeOut) {
     EXPECT_EQ(moved->length(), 0u);
 }
 
+// The association taken out is the dictionary's own: it goes, the key and the
+// value stay (AddressSanitizer reports a leaked association).
+TEST(Dictionary, RemoveAtDeletesTheAssociationOnly) {
+    zString a("a"), b("b");
+    zInteger one(1), two(2);
+    zDictionary d;
+    d.add(&a, &one).add(&b, &two);
+    EXPECT_TRUE(d.remove_at(0));
+    EXPECT_EQ(keys_of(d), (std::vector<std::string>{"b"}));
+    EXPECT_STREQ(a.c_str(), "a");
+    EXPECT_EQ(one.get_value(), 1);
+}
+
 TEST(Dictionary, AgreesWithMultimapOnRandomOperations) {
     for (unsigned seed = 1; seed <= 3; ++seed) {
         std::mt19937 random(seed);
@@ -459,6 +475,60 @@ TEST(Dictionary, ClassIdentityAndErrors) {
         FAIL();
     } catch (const zSimpleEx& e) {
         EXPECT_STREQ(e.get_message().c_str(), "zDictionary::operator() given invalid index");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using vx_test::joined;
+using vx_test::nested_block;
+using vx_test::zLiveCounted;
+
+TEST(DictionaryBlock, LongListIsAllocatedOnce) {
+    // The capacity a new dictionary (8 entries, growing by 8) reaches.
+    const struct {
+        zUInt32 pairs, capacity;
+    } cases[] = {{0, 8}, {8, 8}, {9, 16}, {1000, 1000}, {1001, 1008}};
+    const Bytes null_block = nested_block(0, {});
+    for (const auto& c : cases) {
+        Bytes payload;
+        for (zUInt32 i = 0; i < c.pairs; ++i) {
+            Bytes key = nested_block(185, {static_cast<unsigned char>(i), 0, 0, 0});
+            payload.insert(payload.end(), key.begin(), key.end());
+            payload.insert(payload.end(), null_block.begin(), null_block.end());
+        }
+        std::uint64_t before = zPointerArray::allocations();
+        zDictionary read(block_of(nested_block(93, payload)), nullptr);
+        EXPECT_EQ(zPointerArray::allocations() - before, 1u) << c.pairs;
+        EXPECT_EQ(read.length(), c.pairs);
+        EXPECT_EQ(read.capacity(), c.capacity) << c.pairs;
+        read.delete_contents();
+    }
+}
+
+TEST(DictionaryBlock, DamageLeavesNothingAlive) {
+    const Bytes counted = zLiveCounted::block();
+    const Bytes stray = {1, 2, 3};
+    const struct {
+        const char* what;
+        Bytes payload;
+    } cases[] = {
+        {"pairs, then damage", joined({counted, counted, counted, counted, stray})},
+        {"key without value", joined({counted, counted, counted})},
+        {"nested array value, then damage",
+         joined({counted, nested_block(18, joined({counted, counted})), stray})},
+        {"nested dictionary key, then damage",
+         joined({nested_block(93, joined({counted, counted})), counted, stray})},
+        {"damaged value after a nested key",
+         joined({nested_block(101, counted), nested_block(18, joined({counted, stray}))})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(zDictionary d(block_of(nested_block(93, c.payload)), nullptr), zDataBlockEx);
+        EXPECT_EQ(zLiveCounted::live(), 0);
+        zLiveCounted::live() = 0;
     }
 }
 

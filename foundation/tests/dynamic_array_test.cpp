@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -340,6 +341,66 @@ TEST(DynamicArray, ModerateNestingIsRead) {
     }
     EXPECT_EQ(depth, 40);
     delete_deep(array.get(0));
+}
+
+}  // namespace
+
+namespace {
+
+using vx_test::joined;
+using vx_test::nested_block;
+using vx_test::zLiveCounted;
+
+// The capacity an array that starts with 8 entries and grows by 8 reaches
+// after n appends.
+zUInt32 grown_capacity(zUInt32 n) {
+    return n <= 8 ? 8 : 8 * ((n + 7) / 8);
+}
+
+TEST(DynamicArrayBlock, LongListIsAllocatedOnce) {
+    for (zUInt32 n : {0u, 1u, 8u, 9u, 1000u, 1001u}) {
+        Bytes payload;
+        for (zUInt32 i = 0; i < n; ++i)
+            payload.insert(payload.end(), null_block.begin(), null_block.end());
+        Bytes bytes = array_bytes(payload);
+        zDataBlock given(bytes.data(), false, static_cast<zUInt32>(bytes.size()), false);
+        std::uint64_t before = zPointerArray::allocations();
+        zDynamicArray read(given);
+        EXPECT_EQ(zPointerArray::allocations() - before, 1u) << n;
+        EXPECT_EQ(read.length(), n);
+        // The capacity that growing entry by entry would have reached.
+        EXPECT_EQ(read.capacity(), grown_capacity(n)) << n;
+    }
+}
+
+// Whatever a reader made before it met the damage is deleted, the contents of
+// nested collections included.
+TEST(DynamicArrayBlock, DamageLeavesNothingAlive) {
+    const Bytes counted = zLiveCounted::block();
+    const Bytes stray = {1, 2, 3};
+    const struct {
+        const char* what;
+        Bytes payload;
+    } cases[] = {
+        {"elements, then damage", joined({counted, counted, stray})},
+        {"nested array, then damage",
+         joined({counted, nested_block(18, joined({counted, counted})), stray})},
+        {"nested sorted, then damage", joined({nested_block(101, counted), stray})},
+        {"nested dictionary, then damage",
+         joined({nested_block(93, joined({counted, nested_block(18, counted)})), stray})},
+        {"two levels down, then damage",
+         joined({nested_block(18, nested_block(18, counted)), block_bytes(20, 10, {})})},
+        {"damage inside the second nested array",
+         joined({nested_block(18, counted), nested_block(18, joined({counted, stray}))})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = array_bytes(c.payload);
+        zDataBlock given(bytes.data(), false, static_cast<zUInt32>(bytes.size()), false);
+        EXPECT_THROW(zDynamicArray array(given), zDataBlockEx);
+        EXPECT_EQ(zLiveCounted::live(), 0);
+        zLiveCounted::live() = 0;
+    }
 }
 
 }  // namespace

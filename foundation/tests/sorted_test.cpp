@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <random>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "foundation/data_block.h"
+#include "foundation/dictionary.h"
 #include "foundation/exceptions.h"
 #include "foundation/function.h"
 #include "foundation/tests/test_support.h"
@@ -544,6 +546,58 @@ TEST(SortedBlock, DamagedBlocksFailWithTheBlockError) {
         level = dynamic_cast<zSorted*>(levels.back().get());
     }
     EXPECT_EQ(levels.size(), 28u);
+}
+
+}  // namespace
+
+namespace {
+
+using vx_test::joined;
+using vx_test::nested_block;
+using vx_test::zLiveCounted;
+
+TEST(SortedBlock, LongListIsAllocatedOnce) {
+    // The capacity a new collection (8 entries, growing by 8) reaches.
+    const struct {
+        zUInt32 n, capacity;
+    } cases[] = {{0, 8}, {8, 8}, {9, 16}, {1000, 1000}, {1001, 1008}};
+    for (const auto& c : cases) {
+        Bytes payload;
+        for (zUInt32 i = 0; i < c.n; ++i) {
+            Bytes element = nested_block(185, {static_cast<unsigned char>(i), 0, 0, 0});
+            payload.insert(payload.end(), element.begin(), element.end());
+        }
+        std::uint64_t before = zPointerArray::allocations();
+        zSorted read(block_of(sorted_block(payload)), nullptr);
+        EXPECT_EQ(zPointerArray::allocations() - before, 1u) << c.n;
+        EXPECT_EQ(read.length(), c.n);
+        EXPECT_EQ(read.capacity(), c.capacity) << c.n;
+        read.delete_elements();
+    }
+}
+
+TEST(SortedBlock, DamageLeavesNothingAlive) {
+    const Bytes counted = zLiveCounted::block();
+    const Bytes stray = {1, 2, 3};
+    const struct {
+        const char* what;
+        Bytes payload;
+    } cases[] = {
+        {"elements, then damage", joined({counted, counted, stray})},
+        {"nested sorted, then damage",
+         joined({nested_block(101, joined({counted, counted})), stray})},
+        {"nested array, then damage", joined({counted, nested_block(18, counted), stray})},
+        {"nested dictionary, then damage",
+         joined({nested_block(93, joined({counted, nested_block(101, counted)})), stray})},
+        {"damage inside the second nested sorted",
+         joined({nested_block(101, counted), nested_block(101, joined({counted, stray}))})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(zSorted s(block_of(sorted_block(c.payload)), nullptr), zDataBlockEx);
+        EXPECT_EQ(zLiveCounted::live(), 0);
+        zLiveCounted::live() = 0;
+    }
 }
 
 }  // namespace
