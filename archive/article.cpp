@@ -6,6 +6,7 @@
 
 #include "foundation/byte_reader.h"
 #include "foundation/class_registry.h"
+#include "foundation/dictionary.h"
 #include "foundation/exceptions.h"
 #include "foundation/sorted.h"
 #include "foundation/values.h"
