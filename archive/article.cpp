@@ -47,7 +47,15 @@ void delete_made(zObjectBase* made) {
         zObjectBase* object = pending.back();
         pending.pop_back();
         if (object == nullptr) continue;
-        if (auto* collection = dynamic_cast<zIterateCollectionBase*>(object)) {
+        if (auto* dictionary = dynamic_cast<zDictionary*>(object)) {
+            // A dictionary deletes its associations itself, not what they hold.
+            for (zUInt32 i = 0; i < dictionary->length(); ++i) {
+                const auto* pair = static_cast<const zAssociation*>(dictionary->get(i));
+                if (pair == nullptr) continue;
+                pending.push_back(pair->get_key());
+                pending.push_back(pair->get_value());
+            }
+        } else if (auto* collection = dynamic_cast<zIterateCollectionBase*>(object)) {
             for (zUInt32 i = 0; i < collection->length(); ++i)
                 pending.push_back(collection->get(i));
         } else if (auto* pair = dynamic_cast<zAssociation*>(object)) {

@@ -9,7 +9,9 @@
 #include "allocation_counter.h"
 #include "archive/tests/generated_index.h"
 #include "foundation/byte_reader.h"
+#include "foundation/dictionary.h"
 #include "foundation/exceptions.h"
+#include "foundation/values.h"
 
 namespace {
 
@@ -216,7 +218,18 @@ const std::string article_with_list_page =
     u32(8 + 13 + 28 + 17 + 18) + u32(18000) + article_bytes.substr(8, 13 + 28) +
     list_block(u32(9) + u32(10) + "x") + article_bytes.substr(8 + 13 + 28 + 12);
 
+std::string dictionary_bytes() {
+    zDictionary dictionary;
+    dictionary.add(new zInteger(1), new zInteger(2));
+    dictionary.add(new zInteger(3), new zInteger(4));
+    zDataBlock block = dictionary.to_data_block();
+    std::string bytes(reinterpret_cast<const char*>(block.get_buffer()), block.get_size());
+    dictionary.delete_contents();
+    return bytes;
+}
+
 TEST(VXIssue, DamagedNestedBlocksLeaveNothingBehind) {
+    const std::string dictionary = dictionary_bytes();
     struct Case {
         const char* what;
         std::string bytes;
@@ -230,6 +243,8 @@ TEST(VXIssue, DamagedNestedBlocksLeaveNothingBehind) {
          issue_block(issue_head.substr(0, 13 + 19 + 14) + list_block(article_bytes) +
                      list_block("")),
          1},
+        {"a dictionary for the CD number",
+         issue_block(issue_head.substr(0, 13 + 19 + 14) + dictionary + list_block("")), 1},
         {"a later article cut short",
          issue_block(issue_head + list_block(article_bytes + article_bytes.substr(0, 61))), 3},
     };
