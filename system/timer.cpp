@@ -31,19 +31,28 @@ zDynamicArray& idle_list() {
 
 std::atomic<bool> any_idle{false};
 
-// A walk of run_idle_timers in progress: the timers still to visit, kept up to
-// date as timers join and leave. Walks nest when an idle function pumps.
+// A walk of run_idle_timers in progress: the timers in the order of visiting,
+// kept up to date as timers join and leave. Walks nest when an idle function
+// pumps.
 struct IdleWalk {
     std::vector<zTimer*> timers;
+    std::size_t current = 0;  // the one being visited
     IdleWalk* outer = nullptr;
+
+    bool visited(const zTimer* timer) const {
+        for (std::size_t i = 0; i <= current && i < timers.size(); ++i)
+            if (timers[i] == timer) return true;
+        return false;
+    }
 };
 IdleWalk* innermost_walk = nullptr;
 
 void join_idle_list(zTimer* timer) {
     idle_list().add(timer);
     any_idle.store(true);
+    // A timer that leaves and joins again after its turn does not run twice.
     for (IdleWalk* walk = innermost_walk; walk != nullptr; walk = walk->outer)
-        walk->timers.push_back(timer);
+        if (!walk->visited(timer)) walk->timers.push_back(timer);
 }
 
 void leave_idle_list(zTimer* timer) {
@@ -56,8 +65,8 @@ void leave_idle_list(zTimer* timer) {
     }
     any_idle.store(list.length() != 0);
     for (IdleWalk* walk = innermost_walk; walk != nullptr; walk = walk->outer) {
-        for (zTimer*& entry : walk->timers)
-            if (entry == timer) entry = nullptr;
+        for (std::size_t i = walk->current + 1; i < walk->timers.size(); ++i)
+            if (walk->timers[i] == timer) walk->timers[i] = nullptr;
     }
 }
 
@@ -296,8 +305,8 @@ void run_idle_timers() {
         ~Leave() { innermost_walk = walk.outer; }
     } leave{walk};
     // By index: the walk grows when an idle function adds a timer.
-    for (std::size_t i = 0; i < walk.timers.size(); ++i) {
-        zTimer* timer = walk.timers[i];
+    for (; walk.current < walk.timers.size(); ++walk.current) {
+        zTimer* timer = walk.timers[walk.current];
         if (timer != nullptr && timer->is_idle() && timer->get_idle_function() != nullptr)
             (*timer->get_idle_function())();
     }

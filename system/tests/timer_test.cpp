@@ -291,10 +291,12 @@ TEST_F(TimerTest, IdleFunctionMayAddTimersWhileTheListRuns) {
 
 // An idle function that changes the list while it is walked: four timers A B C
 // D, and B's idle function acts on one of them.
+enum class WalkChange { remove, remove_and_rejoin, destroy };
+
 struct WalkCase {
     const char* name;
-    int target;                       // 0..3: A..D
-    bool delete_it;                   // else take it off the list
+    int target;  // 0..3: A..D
+    WalkChange change;
     std::vector<int> expected_calls;  // per timer
 };
 
@@ -314,12 +316,13 @@ TEST_P(IdleWalk, EveryOtherTimerRunsOnce) {
     }
     std::vector<int> calls_after(4, 0);
     functions[1]->action = [&](int) {
-        if (c.delete_it) {
+        if (c.change == WalkChange::destroy) {
             calls_after[c.target] = functions[c.target]->calls.load();
             timers[c.target].reset();
-        } else {
-            timers[c.target]->set_idle(false);
+            return;
         }
+        timers[c.target]->set_idle(false);
+        if (c.change == WalkChange::remove_and_rejoin) timers[c.target]->set_idle(true);
     };
     run_idle_timers();
     for (int i = 0; i < 4; ++i) {
@@ -330,11 +333,16 @@ TEST_P(IdleWalk, EveryOtherTimerRunsOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     ListChanges, IdleWalk,
-    ::testing::Values(WalkCase{"removes_itself", 1, false, {1, 1, 1, 1}},
-                      WalkCase{"removes_an_earlier_one", 0, false, {1, 1, 1, 1}},
-                      WalkCase{"removes_a_later_one", 2, false, {1, 1, 0, 1}},
-                      WalkCase{"deletes_an_earlier_one", 0, true, {1, 1, 1, 1}},
-                      WalkCase{"deletes_a_later_one", 2, true, {1, 1, 0, 1}}),
+    ::testing::Values(
+        WalkCase{"removes_itself", 1, WalkChange::remove, {1, 1, 1, 1}},
+        WalkCase{"removes_an_earlier_one", 0, WalkChange::remove, {1, 1, 1, 1}},
+        WalkCase{"removes_a_later_one", 2, WalkChange::remove, {1, 1, 0, 1}},
+        WalkCase{"deletes_an_earlier_one", 0, WalkChange::destroy, {1, 1, 1, 1}},
+        WalkCase{"deletes_a_later_one", 2, WalkChange::destroy, {1, 1, 0, 1}},
+        // Joining again puts it last; it runs once, after its turn or at the end.
+        WalkCase{"an_earlier_one_rejoins", 0, WalkChange::remove_and_rejoin, {1, 1, 1, 1}},
+        WalkCase{"a_later_one_rejoins", 2, WalkChange::remove_and_rejoin, {1, 1, 1, 1}},
+        WalkCase{"rejoins_itself", 1, WalkChange::remove_and_rejoin, {1, 1, 1, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A nested walk (an idle function that pumps) that takes a timer off the list
