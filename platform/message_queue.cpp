@@ -63,6 +63,12 @@ KeyState& key_state() {
 
 detail::NativeBackend* current_backend = nullptr;
 
+std::atomic<WaitHook> wait_hook{nullptr};
+
+void announce_wait(int timeout_ms) {
+    if (WaitHook hook = wait_hook.load()) hook(timeout_ms);
+}
+
 bool in_range(std::uint32_t code, std::uint32_t first, std::uint32_t last) {
     if (first == 0 && last == 0) return true;
     return code >= first && code <= last;
@@ -211,6 +217,7 @@ void wait_for_post(std::uint64_t seen) {
     Queue& q = queue();
     std::unique_lock<std::mutex> lock(q.mutex);
     if (q.posts != seen) return;
+    announce_wait(-1);
     if (current_backend != nullptr) {
         native_wait(q, lock, -1);
         return;
@@ -365,6 +372,10 @@ void post_quit_message(int exit_code) {
 
 // ---- taking
 
+WaitHook set_wait_hook(WaitHook hook) {
+    return wait_hook.exchange(hook);
+}
+
 bool peek_message(Message& out, WindowHandle window, std::uint32_t first, std::uint32_t last,
                   unsigned remove) {
     if (!claim_gui_thread()) return false;
@@ -392,6 +403,7 @@ bool wait_message(std::optional<std::uint32_t> timeout_ms) {
             if (left.count() <= 0) return false;
             remaining = static_cast<int>(left.count());
         }
+        announce_wait(timeout_ms ? static_cast<int>(*timeout_ms) : -1);
         if (current_backend != nullptr) {
             native_wait(q, lock, remaining);
         } else if (remaining < 0) {

@@ -70,6 +70,14 @@ int get_message(Message& out, WindowHandle window, std::uint32_t first, std::uin
 // whether one can be taken now. Without a timeout it waits as long as it takes.
 bool wait_message(std::optional<std::uint32_t> timeout_ms = std::nullopt);
 
+// Test seam: called on the GUI thread each time get_message or wait_message is
+// about to block, with the timeout it was asked for in ms (-1: none). It runs with the queue
+// locked, so a post made once it has returned ends the wait it announces; it
+// must not post or take messages itself. Null (the default): nothing is called.
+// Answers the previous hook.
+using WaitHook = void (*)(int timeout_ms);
+WaitHook set_wait_hook(WaitHook hook);
+
 // A key-down (or system key-down) that gives a character posts msg::character (or
 // msg::sys_char) for it right after, ahead of anything queued: the character of
 // the key with the current Shift and Caps Lock state in Windows-1252, control

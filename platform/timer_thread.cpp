@@ -22,6 +22,7 @@ struct Timer {
     std::shared_ptr<const TimerCallback> callback;
     Clock::time_point deadline;
     bool pending = true;
+    bool run_now = false;  // one extra run asked for, due at once
 };
 
 // Set once the service has gone at program exit; from then on timers neither
@@ -76,6 +77,15 @@ public:
         return true;
     }
 
+    bool run_now(TimerId id) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = timers_.find(id);
+        if (it == timers_.end()) return false;
+        it->second.run_now = true;
+        wake_.notify_all();
+        return true;
+    }
+
     bool pending(TimerId id) {
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = timers_.find(id);
@@ -89,6 +99,10 @@ private:
         while (!stopping_) {
             auto next = timers_.end();
             for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+                if (it->second.run_now) {
+                    next = it;
+                    break;
+                }
                 if (it->second.pending &&
                     (next == timers_.end() || it->second.deadline < next->second.deadline)) {
                     next = it;
@@ -99,7 +113,7 @@ private:
                 continue;
             }
             Clock::time_point now = Clock::now();
-            if (next->second.deadline > now) {
+            if (!next->second.run_now && next->second.deadline > now) {
                 Clock::time_point deadline = next->second.deadline;  // the timer may go meanwhile
                 wake_.wait_until(lock, deadline);
                 continue;
@@ -107,7 +121,9 @@ private:
             TimerId id = next->first;
             Timer& t = next->second;
             std::shared_ptr<const TimerCallback> callback = t.callback;
-            if (t.periodic) {
+            if (t.run_now) {
+                t.run_now = false;
+            } else if (t.periodic) {
                 t.deadline += t.interval;
                 if (t.deadline <= now) t.deadline = now + t.interval;  // fell behind: skip
             } else {
@@ -154,6 +170,14 @@ TimerId start_timer(std::uint32_t interval_ms, std::uint32_t /*resolution_ms*/, 
 bool stop_timer(TimerId id) {
     if (shut_down.load()) return true;
     if (id == 0 || !service().stop(id)) {
+        set_last_error(error::timer_not_found);
+        return false;
+    }
+    return true;
+}
+
+bool run_timer_now(TimerId id) {
+    if (id == 0 || shut_down.load() || !service().run_now(id)) {
         set_last_error(error::timer_not_found);
         return false;
     }

@@ -2,7 +2,8 @@
 // Interval timers: one timer thread, started when the first timer starts, runs
 // every timer's callback, one at a time. A callback may take its time; ticks due
 // meanwhile are not queued up (a periodic timer that falls behind skips to the
-// next interval from now).
+// next interval from now). Callbacks that are due run in the order of their
+// deadlines, so a callback that runs has seen every earlier-due one run first.
 //
 // Callbacks run on the timer thread: they may post messages, ask to quit or set
 // atomic flags, but never touch a window.
@@ -29,6 +30,11 @@ TimerId start_timer(std::uint32_t interval_ms, std::uint32_t resolution_ms, bool
 // timer that has fired stays known until it is stopped, so stopping it succeeds.
 // Answers false with error::timer_not_found for an unknown id.
 bool stop_timer(TimerId id);
+
+// Runs the timer's callback once more as soon as the thread is free, without
+// moving its schedule; a fired one-shot timer runs once more too. Answers false
+// with error::timer_not_found for an unknown (stopped) id.
+bool run_timer_now(TimerId id);
 
 // True on the timer thread (inside a callback).
 bool on_timer_thread();

@@ -112,6 +112,7 @@ void main_loop_pass(std::uint32_t& last_idle_run) {
         note_taken(message);
         translate_and_dispatch(message);
     }
+    report_timer_failures();
     if (any_idle_timers()) {
         // Never blocks for long while idle timers exist, but waits for a message
         // or the next frame deadline instead of spinning.
@@ -295,6 +296,7 @@ void pump_messages(bool run_idle, int filter) {
                 note_taken(message);
                 translate_and_dispatch(message);
             }
+            report_timer_failures();
             if (run_idle) run_idle_timers();
             return;
         } catch (...) {
@@ -356,6 +358,10 @@ bool run_pump_request() {
     }
     pump_busy.store(false);
     return asked;
+}
+
+bool is_pump_requested() {
+    return pump_requested.load();
 }
 
 // ---- window procedure

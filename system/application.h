@@ -82,13 +82,15 @@ zString get_program_path();
 zString get_program_directory();
 
 // Runs until the quit flag is set; answers the exit code of the quit message
-// when that was the last message taken, else 0. While an idle timer exists the
+// when that was the last message taken, else 0. Every pass also reports the
+// timer functions' failures posted meanwhile. While an idle timer exists the
 // loop never blocks for long: it runs the idle timers about 60 times a second and
 // waits for messages in between.
 int main_loop();
 
 // One pass of the pump: dispatches waiting messages (filter 1: mouse moves only,
-// any other value: all), then runs the idle timers when run_idle is set.
+// any other value: all), reports the timer functions' failures posted meanwhile,
+// then runs the idle timers when run_idle is set.
 void pump_messages(bool run_idle, int filter);
 
 // True when a message waits in the GUI thread's queue (false on other threads).
@@ -111,6 +113,8 @@ const zTimer& get_pump_timer();
 // with the stored settings when the timer has asked since the last call.
 // Answers whether it pumped.
 bool run_pump_request();
+// Whether the pump timer has asked since the last run_pump_request.
+bool is_pump_requested();
 
 // The framework window procedure of every window class the framework registers.
 vxp::LResult wnd_proc(vxp::WindowHandle window, std::uint32_t code, vxp::WParam wparam,

@@ -2,6 +2,11 @@
 // zTimer: calls function objects either from an interval timer on the platform's
 // timer thread (periodic or one-shot) or from the idle list that the main loop
 // and the message pump run through on every pass.
+//
+// A timer function that throws is not reported on the timer thread: the failure
+// is posted to the GUI thread, which reports it at its next pass and acts on the
+// answer there (retry runs the timer function again on the timer thread, quit
+// quits, continue drops it).
 
 #include <atomic>
 #include <cstdint>
@@ -54,6 +59,8 @@ public:
     zFuncBase* get_idle_function() const { return idle_function_; }
 
 private:
+    friend bool report_timer_failures();
+
     static void timer_callback(void* user);
     void invoke_timer_function();
     void start_platform_timer();
@@ -64,17 +71,28 @@ private:
     zFuncBase* timer_function_ = nullptr;
     bool idle_ = false;
     zFuncBase* idle_function_ = nullptr;
-    std::uint32_t timer_id_ = 0;
+    // Read by the GUI thread to retry after a report.
+    std::atomic<std::uint32_t> timer_id_{0};
     // Held by the callback while the timer function runs, so that replacing the
     // function from another thread never deletes it under the callback. Recursive:
     // the callback itself may replace it.
     mutable std::recursive_mutex callback_mutex_;
 };
 
-// Invokes the idle function of every idle timer once, in the order of joining;
-// the list's length is read anew at every step, so functions may add or remove
-// timers.
+// Invokes the idle function of every idle timer once, in the order of joining.
+// Idle functions may change the list meanwhile: a timer that leaves it (or is
+// deleted) before its turn is not called, one that joins runs in the same walk,
+// and every other timer runs exactly once.
 void run_idle_timers();
+
+// The thread message that wakes the GUI thread when a timer function has failed
+// (it reaches no window; the failure itself waits in a list of its own).
+inline constexpr std::uint32_t z_timer_failure_message = 0x8000 + 0x01;
+
+// GUI thread (the main loop and the pump call it on every pass): reports the
+// failures of timer functions posted since the last call, one at a time, and
+// acts on each answer. Elsewhere it does nothing. Answers whether it reported.
+bool report_timer_failures();
 
 // True while the idle list is not empty.
 bool any_idle_timers();

@@ -4,17 +4,18 @@
 
 #include <atomic>
 #include <chrono>
-#include <ctime>
 #include <thread>
 
 #include "platform/clock.h"
 #include "platform/window_internal.h"
 #include "test_windows.h"
+#include "wait_probe.h"
 
 namespace {
 
 using namespace vxp;
 using vxp_test::seen;
+using vxp_test::WaitProbe;
 
 class MessageQueue : public vxp_test::WindowTest {};
 
@@ -118,29 +119,24 @@ TEST_F(MessageQueue, ThreadMessagesReachNoProcedure) {
     EXPECT_TRUE(seen().empty());
 }
 
+// The poster waits until get_message has blocked, so the post is what ends it.
 TEST_F(MessageQueue, APostFromAnotherThreadWakesABlockedGetMessage) {
     WindowHandle w = make();
     drain();
-    std::thread poster([w] {
-        sleep_ms(50);
+    WaitProbe probe;
+    std::thread poster([w, &probe] {
+        probe.await(1);
         post_message(w, msg::user + 5, 1, 2);
     });
     Message m;
-    std::uint32_t start = milliseconds();
     EXPECT_EQ(get_message(m, null_window, 0, 0), 1);
-    EXPECT_EQ(m.code, msg::user + 5);
-    EXPECT_GE(milliseconds() - start, 40u);
     poster.join();
+    EXPECT_EQ(m.code, msg::user + 5);
+    EXPECT_EQ(probe.timeouts(), (std::vector<int>{-1}));
 }
 
-std::int64_t thread_cpu_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-// Messages the filter leaves waiting do not end the wait: get_message sleeps
-// until one it takes arrives instead of spinning over them.
+// Messages the filter leaves waiting do not end the wait: get_message blocks
+// once, until one it takes arrives, instead of spinning over them.
 TEST_F(MessageQueue, AFilteredGetMessageSleepsPastMessagesItLeaves) {
     struct Case {
         bool by_window;
@@ -154,18 +150,17 @@ TEST_F(MessageQueue, AFilteredGetMessageSleepsPastMessagesItLeaves) {
         drain();
         post_message(a, msg::user);          // left waiting by either filter
         invalidate_rect(a, nullptr, false);  // and so is a's paint
-        std::thread poster([b] {
-            sleep_ms(150);
+        WaitProbe probe;
+        std::thread poster([b, &probe] {
+            probe.await(1);
             post_message(b, msg::user + 1);
         });
         Message m;
-        std::int64_t cpu = thread_cpu_ms();
         EXPECT_EQ(get_message(m, c.by_window ? b : null_window, c.first, c.last), 1);
-        cpu = thread_cpu_ms() - cpu;
         poster.join();
         EXPECT_EQ(m.window, b);
         EXPECT_EQ(m.code, msg::user + 1);
-        EXPECT_LT(cpu, 60) << "by window " << c.by_window;
+        EXPECT_EQ(probe.waits(), 1) << "by window " << c.by_window;
         EXPECT_EQ(queued_message_count(), 1u);
         drain();
     }
@@ -174,33 +169,45 @@ TEST_F(MessageQueue, AFilteredGetMessageSleepsPastMessagesItLeaves) {
 TEST_F(MessageQueue, AQuitFromAnotherThreadWakesABlockedGetMessage) {
     make();
     drain();
-    std::thread quitter([] {
-        sleep_ms(30);
+    WaitProbe probe;
+    std::thread quitter([&probe] {
+        probe.await(1);
         post_quit_message(3);
     });
     Message m;
     EXPECT_EQ(get_message(m, null_window, 0, 0), 0);
-    EXPECT_EQ(m.wparam, 3u);
     quitter.join();
+    EXPECT_EQ(m.wparam, 3u);
+    EXPECT_EQ(probe.waits(), 1);
 }
 
-TEST_F(MessageQueue, WaitWithATimeoutSleepsUntilItEndsOrAPostArrives) {
+TEST_F(MessageQueue, AWaitWithATimeoutEndsWhenNothingArrives) {
     make();
     drain();
+    WaitProbe probe;
+    // The start is read before the wait begins, and the wait never ends early:
+    // the bound holds however loaded the machine is.
     std::uint32_t start = milliseconds();
     EXPECT_FALSE(wait_message(60));
-    std::uint32_t waited = milliseconds() - start;
-    EXPECT_GE(waited, 55u);
-    EXPECT_LT(waited, 1000u);
+    EXPECT_GE(milliseconds() - start, 60u);
+    ASSERT_GE(probe.waits(), 1);
+    EXPECT_EQ(probe.timeouts()[0], 60);
+    EXPECT_FALSE(wait_message(0));
+}
 
-    std::thread poster([] {
-        sleep_ms(20);
+// An hour-long wait: only the post can end it in a test's lifetime.
+TEST_F(MessageQueue, APostEndsAWaitWithATimeout) {
+    make();
+    drain();
+    WaitProbe probe;
+    std::thread poster([&probe] {
+        probe.await(1);
         post_message(null_window, msg::user);
     });
-    start = milliseconds();
-    EXPECT_TRUE(wait_message(5000));
-    EXPECT_LT(milliseconds() - start, 2000u);
+    EXPECT_TRUE(wait_message(3600u * 1000u));
     poster.join();
+    EXPECT_EQ(probe.waits(), 1);
+    EXPECT_EQ(queued_message_count(), 1u);
 }
 
 TEST_F(MessageQueue, ManyThreadsPostingLoseNothing) {

@@ -8,21 +8,13 @@
 
 #include "platform/clock.h"
 #include "platform/window_system.h"
+#include "wait_probe.h"
 
 namespace {
 
 using namespace vxp;
-
-// Waits (with a generous limit, for loaded CI machines) until the condition holds.
-template <class F>
-bool eventually(F condition, std::uint32_t limit_ms = 5000) {
-    std::uint32_t start = milliseconds();
-    while (!condition()) {
-        if (milliseconds() - start > limit_ms) return false;
-        sleep_ms(1);
-    }
-    return true;
-}
+using vxp_test::eventually;
+using vxp_test::timer_thread_fence;
 
 TEST(TimerThread, APeriodicTimerTicksUntilStopped) {
     std::atomic<int> ticks{0};
@@ -36,7 +28,7 @@ TEST(TimerThread, APeriodicTimerTicksUntilStopped) {
     ASSERT_TRUE(eventually([&] { return ticks.load() >= 5; }));
     EXPECT_TRUE(stop_timer(id));
     int after_stop = ticks.load();
-    sleep_ms(50);
+    ASSERT_TRUE(timer_thread_fence());
     EXPECT_EQ(ticks.load(), after_stop);
     EXPECT_TRUE(on_thread.load());
     EXPECT_FALSE(timer_pending(id));
@@ -55,8 +47,9 @@ TEST(TimerThread, AOneShotTimerFiresOnceAndStopsWithoutErrorAfterwards) {
     ASSERT_NE(id, 0u);
     EXPECT_TRUE(timer_pending(id));
     ASSERT_TRUE(eventually([&] { return ticks.load() == 1; }));
+    // Read before the start, and a timer never fires early: holds under any load.
     EXPECT_GE(fired_at.load() - started, 29u);
-    sleep_ms(80);
+    ASSERT_TRUE(timer_thread_fence());
     EXPECT_EQ(ticks.load(), 1);
     EXPECT_FALSE(timer_pending(id));  // expired, still known
     EXPECT_TRUE(stop_timer(id));
@@ -76,7 +69,7 @@ TEST(TimerThread, StoppingFromOutsideWaitsForARunningCallback) {
     EXPECT_TRUE(stop_timer(id));
     EXPECT_TRUE(finished.load());  // stop returned only after the callback did
     int c = calls.load();
-    sleep_ms(40);
+    ASSERT_TRUE(timer_thread_fence());
     EXPECT_EQ(calls.load(), c);
 }
 
@@ -91,7 +84,7 @@ TEST(TimerThread, StoppingFromInsideTheCallbackDoesNotWait) {
     });
     ASSERT_NE(id->load(), 0u);
     ASSERT_TRUE(eventually([&] { return stopped.load(); }));
-    sleep_ms(40);
+    ASSERT_TRUE(timer_thread_fence());
     EXPECT_EQ(calls.load(), 1);
 }
 
@@ -126,6 +119,31 @@ TEST(TimerThread, ACallbackMayStopAnotherTimer) {
     EXPECT_FALSE(timer_pending(other));
     EXPECT_TRUE(stop_timer(first));
     EXPECT_EQ(other_calls.load(), 0);
+}
+
+TEST(TimerThread, RunNowRunsOnceMoreWithoutMovingTheSchedule) {
+    std::atomic<int> ticks{0};
+    TimerId once = start_timer(5, 0, false, [&](TimerId) { ++ticks; });
+    ASSERT_TRUE(eventually([&] { return ticks.load() == 1; }));
+    // A fired one-shot timer runs once more, and stays fired.
+    EXPECT_TRUE(run_timer_now(once));
+    ASSERT_TRUE(eventually([&] { return ticks.load() == 2; }));
+    ASSERT_TRUE(timer_thread_fence());
+    EXPECT_EQ(ticks.load(), 2);
+    EXPECT_FALSE(timer_pending(once));
+
+    // A timer due in an hour runs now, and is still due then.
+    std::atomic<int> late_ticks{0};
+    TimerId late = start_timer(3600u * 1000u, 0, true, [&](TimerId) { ++late_ticks; });
+    EXPECT_TRUE(run_timer_now(late));
+    ASSERT_TRUE(eventually([&] { return late_ticks.load() == 1; }));
+    EXPECT_TRUE(timer_pending(late));
+
+    EXPECT_TRUE(stop_timer(once));
+    EXPECT_TRUE(stop_timer(late));
+    EXPECT_FALSE(run_timer_now(once));
+    EXPECT_EQ(get_last_error(), error::timer_not_found);
+    EXPECT_FALSE(run_timer_now(0));
 }
 
 TEST(TimerThread, RefusesAZeroIntervalAndAMissingCallback) {

@@ -17,6 +17,7 @@
 #include "foundation/function.h"
 #include "platform/clock.h"
 #include "platform/message_queue.h"
+#include "platform/tests/wait_probe.h"
 #include "platform/window_system.h"
 #include "system/application.h"
 #include "windows/window_class.h"
@@ -27,14 +28,15 @@ namespace app_test {
 struct Report {
     std::string text;
     int severity;
+    std::thread::id thread;  // where the report ran
 };
 
-// Thread-safe: the timer callback reports on the timer thread.
+// Thread-safe, so that a report from a wrong thread is recorded, not a race.
 class ScriptedReporter : public zErrorReporter {
 public:
     int report(const zString& text, int severity) override {
         std::lock_guard<std::mutex> lock(mutex_);
-        reports_.push_back({text.c_str(), severity});
+        reports_.push_back({text.c_str(), severity, std::this_thread::get_id()});
         if (answers_.empty()) return z_answer_continue;
         int answer = answers_.front();
         answers_.pop_front();
@@ -131,14 +133,10 @@ protected:
 
     zWindowClass* window_class() const { return window_class_; }
 
-    // Waits (polling) until the condition holds or the time is up.
-    static bool wait_until(const std::function<bool()>& condition, std::uint32_t timeout_ms) {
-        std::uint32_t start = vxp::milliseconds();
-        while (!condition()) {
-            if (vxp::milliseconds() - start > timeout_ms) return false;
-            vxp::sleep_ms(2);
-        }
-        return true;
+    // Waits (polling) until the condition holds; false only at the limit that
+    // keeps a broken build from hanging.
+    static bool wait_until(const std::function<bool()>& condition) {
+        return vxp_test::eventually(condition);
     }
 
     ScriptedReporter reporter;

@@ -2,7 +2,6 @@
 // the headless window system.
 
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <atomic>
 #include <ostream>
@@ -18,14 +17,10 @@ namespace {
 using app_test::CountingFunc;
 using app_test::probe_code;
 using app_test::ProbeWindow;
+using vxp_test::SteppedClock;
+using vxp_test::WaitProbe;
 
 class MainLoopTest : public app_test::AppFixture {};
-
-double process_cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 // A window of a class whose procedure is not the framework's, so that what it
 // throws reaches the loop's own handler.
@@ -52,76 +47,124 @@ vxp::WindowHandle make_raw_window() {
     return vxp::create_window(params);
 }
 
-TEST_F(MainLoopTest, IdleTimerRunsRepeatedlyAtFramePaceWithoutBurningACore) {
-    auto* idle = new CountingFunc;
-    zTimer frame(true, idle, 0, nullptr, 1, 0);
-    auto* stop = new CountingFunc;
-    stop->action = [](int) { quit(); };
-    zTimer stopper(false, nullptr, 1000, stop, 0, 0);
+// With idle timers the loop runs them once per frame (16 ms on its clock) and
+// waits for the rest of the frame in between instead of spinning. The clock
+// only moves when the loop waits, by `step` each time.
+struct PaceCase {
+    const char* name;
+    std::uint32_t step;
+    std::vector<int> expected_timeouts;  // of the waits, until the fourth frame
+};
 
-    double cpu_before = process_cpu_seconds();
-    std::uint32_t wall_before = vxp::milliseconds();
-    EXPECT_EQ(main_loop(), 0);
-    double wall = (vxp::milliseconds() - wall_before) / 1000.0;
-    double cpu = process_cpu_seconds() - cpu_before;
-
-    EXPECT_GE(wall, 0.9);
-    // About 60 frames a second: many passes, but not a spinning loop.
-    EXPECT_GE(idle->calls.load(), 20);
-    EXPECT_LE(idle->calls.load(), 200);
-    EXPECT_LT(cpu, wall * 0.5);
+void PrintTo(const PaceCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
-TEST_F(MainLoopTest, MessagesAreDispatchedAtOnceWhileIdleTimersRun) {
+class FramePace : public MainLoopTest, public ::testing::WithParamInterface<PaceCase> {};
+
+TEST_P(FramePace, OneFramePerIntervalAndAWaitBetween) {
+    const PaceCase& c = GetParam();
+    SteppedClock clock;
+    WaitProbe probe;
+    probe.on_wait = [&](int) { clock.advance(c.step); };
+    auto* idle = new CountingFunc;
+    idle->action = [](int call) {
+        if (call == 4) quit();
+    };
+    zTimer frame(true, idle, 0, nullptr, 1, 0);
+    EXPECT_EQ(main_loop(), 0);
+    EXPECT_EQ(idle->calls.load(), 4);
+    EXPECT_EQ(probe.timeouts(), c.expected_timeouts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FramePace,
+    ::testing::Values(PaceCase{"a_frame_per_wait", 16, {16, 16, 16}},
+                      PaceCase{"two_waits_per_frame", 8, {16, 8, 16, 8, 16, 8}},
+                      // A wait that overran the frame: one frame, no catching up.
+                      PaceCase{"late_wake", 40, {16, 16, 16}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A message posted while the loop waits for the next frame is dispatched
+// before that frame runs: the frame only becomes due once the message is queued.
+TEST_F(MainLoopTest, AMessagePostedDuringTheFrameWaitComesBeforeTheNextFrame) {
     ProbeWindow window(window_class());
-    zTimer frame(true, new CountingFunc, 0, nullptr, 1, 0);
-    std::uint32_t delay = 0;
-    window.on_message = [&](std::uint32_t code, vxp::WParam wparam) {
+    SteppedClock clock;
+    WaitProbe probe;
+    auto* idle = new CountingFunc;
+    zTimer frame(true, idle, 0, nullptr, 1, 0);
+    int frames_at_dispatch = -1;
+    window.on_message = [&](std::uint32_t code, vxp::WParam) {
         if (code == probe_code) {
-            delay = vxp::milliseconds() - static_cast<std::uint32_t>(wparam);
+            frames_at_dispatch = idle->calls.load();
             quit();
         }
     };
     std::thread poster([&] {
-        vxp::sleep_ms(50);
-        vxp::post_message(window.get_window(), probe_code, vxp::milliseconds());
+        probe.await(1);
+        vxp::post_message(window.get_window(), probe_code);
+        clock.advance(16);
     });
     EXPECT_EQ(main_loop(), 0);
     poster.join();
-    // Within a frame at most, not a fixed sleep.
-    EXPECT_LE(delay, 40u);
+    EXPECT_EQ(frames_at_dispatch, 1);
+    std::vector<int> timeouts = probe.timeouts();
+    ASSERT_FALSE(timeouts.empty());
+    EXPECT_EQ(timeouts[0], 16);
 }
 
+// The poster waits until the loop blocks: one untimed wait, ended by the post.
 TEST_F(MainLoopTest, WithoutIdleTimersTheLoopBlocksUntilAPost) {
     ProbeWindow window(window_class());
     window.on_message = [](std::uint32_t code, vxp::WParam) {
         if (code == probe_code) quit();
     };
+    WaitProbe probe;
     std::thread poster([&] {
-        vxp::sleep_ms(300);
+        probe.await(1);
         vxp::post_message(window.get_window(), probe_code);
     });
-    double cpu_before = process_cpu_seconds();
-    std::uint32_t wall_before = vxp::milliseconds();
     EXPECT_EQ(main_loop(), 0);
-    double wall = (vxp::milliseconds() - wall_before) / 1000.0;
-    double cpu = process_cpu_seconds() - cpu_before;
     poster.join();
-    EXPECT_GE(wall, 0.25);
-    EXPECT_LT(cpu, wall * 0.5);
+    EXPECT_EQ(probe.timeouts(), (std::vector<int>{-1}));
     EXPECT_EQ(window.count(probe_code), 1u);
 }
 
+// The timer function quits once the loop is blocked; only the wake-up the quit
+// request makes can end the loop.
 TEST_F(MainLoopTest, QuitFromTheTimerThreadWakesABlockedLoop) {
+    WaitProbe probe;
     auto* stop = new CountingFunc;
-    stop->action = [](int) { quit(); };
-    zTimer stopper(false, nullptr, 100, stop, 0, 0);
-    std::uint32_t start = vxp::milliseconds();
+    stop->action = [&](int) {
+        probe.await(1, true);
+        quit();
+    };
+    zTimer stopper(false, nullptr, 1, stop, 0, 0);
     EXPECT_EQ(main_loop(), 0);
-    EXPECT_LT(vxp::milliseconds() - start, 2000u);
     EXPECT_TRUE(is_quitting());
-    EXPECT_EQ(stop->threads.size(), 1u);
+    EXPECT_EQ(probe.untimed_waits(), 1);
+    stopper.set_interval(0, 0);
+    ASSERT_EQ(stop->threads.size(), 1u);
     EXPECT_NE(stop->threads[0], std::this_thread::get_id());
+}
+
+// A failed timer function wakes a blocked loop, which reports it on the GUI
+// thread; answered with quit, the loop ends.
+TEST_F(MainLoopTest, ATimerFailureIsReportedByTheBlockedLoop) {
+    WaitProbe probe;
+    reporter.script(z_answer_quit);
+    auto* tick = new CountingFunc;
+    tick->action = [&](int) {
+        probe.await(1, true);
+        throw zSimpleEx(zString("zTest::tick - failed"), 2);
+    };
+    zTimer timer(false, nullptr, 1, tick, 0, 0);
+    EXPECT_EQ(main_loop(), 0);
+    std::vector<app_test::Report> reports = reporter.reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].text, "zTest::tick - failed");
+    EXPECT_EQ(reports[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(probe.untimed_waits(), 1);
 }
 
 TEST_F(MainLoopTest, QuitDuringADispatchedMessageEndsAfterThePass) {
@@ -217,6 +260,8 @@ TEST_F(MainLoopTest, IdleFunctionThrowingAThrownStringIsReportedAsUnexpected) {
     EXPECT_EQ(reports[0].severity, 3);
 }
 
+// Once its frame timer has gone, the loop blocks in an untimed wait: the poster
+// waits for that before posting the message that ends the loop.
 TEST_F(MainLoopTest, DeletingTheLastIdleTimerLetsTheLoopBlockAgain) {
     ProbeWindow window(window_class());
     auto* idle = new CountingFunc;
@@ -232,17 +277,17 @@ TEST_F(MainLoopTest, DeletingTheLastIdleTimerLetsTheLoopBlockAgain) {
         }
         if (code == probe_code) quit();
     };
+    WaitProbe probe;
     std::thread poster([&] {
-        vxp::sleep_ms(300);
+        probe.await(1, true);
         vxp::post_message(window.get_window(), probe_code);
     });
-    double cpu_before = process_cpu_seconds();
     EXPECT_EQ(main_loop(), 0);
-    double cpu = process_cpu_seconds() - cpu_before;
     poster.join();
     EXPECT_EQ(frame, nullptr);
     EXPECT_FALSE(any_idle_timers());
-    EXPECT_LT(cpu, 0.15);
+    EXPECT_EQ(probe.untimed_waits(), 1);
+    EXPECT_EQ(window.count(probe_code), 1u);
 }
 
 // ---- the pump
@@ -385,8 +430,8 @@ TEST_F(PumpTimerTest, TimerThreadOnlyAsksAndTheGuiThreadPumps) {
 
     EXPECT_FALSE(run_pump_request());
     set_pump_interval(20, true, 15);
-    zTimer::sleep(150);
-    // Nothing ran off the GUI thread.
+    ASSERT_TRUE(wait_until([] { return is_pump_requested(); }));
+    // The timer has ticked and only asked: nothing ran off the GUI thread.
     EXPECT_EQ(idle->calls.load(), 0);
     EXPECT_EQ(window.count(probe_code), 0u);
 
@@ -398,6 +443,8 @@ TEST_F(PumpTimerTest, TimerThreadOnlyAsksAndTheGuiThreadPumps) {
 
     set_pump_interval(0, true, 15);
     EXPECT_FALSE(run_pump_request());
+    EXPECT_FALSE(is_pump_requested());
+    for (std::thread::id thread : idle->threads) EXPECT_EQ(thread, std::this_thread::get_id());
 }
 
 TEST_F(PumpTimerTest, PumpRequestUsesTheStoredFilter) {
@@ -405,7 +452,7 @@ TEST_F(PumpTimerTest, PumpRequestUsesTheStoredFilter) {
     window.post_message(vxp::msg::key_down, vxp::vk::f1, 0);
     window.post_message(vxp::msg::mouse_move, 0, 0);
     set_pump_interval(10, false, 1);
-    ASSERT_TRUE(wait_until([] { return run_pump_request(); }, 2000));
+    ASSERT_TRUE(wait_until([] { return run_pump_request(); }));
     EXPECT_EQ(window.seen, (std::vector<std::uint32_t>{vxp::msg::mouse_move}));
 }
 

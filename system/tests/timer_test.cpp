@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app_test_support.h"
@@ -16,6 +17,7 @@
 namespace {
 
 using app_test::CountingFunc;
+using vxp_test::timer_thread_fence;
 
 class TimerTest : public app_test::AppFixture {};
 
@@ -40,7 +42,7 @@ TEST_F(TimerTest, IntervalZeroIsNeverStarted) {
     EXPECT_EQ(timer.get_interval(), 0);
     // An unchanged interval stores nothing, not even the resolution.
     EXPECT_EQ(timer.get_resolution(), 0);
-    zTimer::sleep(120);
+    ASSERT_TRUE(timer_thread_fence());
     EXPECT_EQ(tick->calls.load(), 0);
 }
 
@@ -53,7 +55,7 @@ TEST_F(TimerTest, SameIntervalChangesNothingNotEvenTheResolution) {
     timer.set_interval(250, 10);
     EXPECT_EQ(timer.get_resolution(), 31);
     // Still the one periodic timer: it keeps ticking every 250 ms.
-    EXPECT_TRUE(wait_until([&] { return tick->calls.load() >= 2; }, 2000));
+    EXPECT_TRUE(wait_until([&] { return tick->calls.load() >= 2; }));
     timer.set_interval(0, 0);
     EXPECT_EQ(timer.get_interval(), 0);
 }
@@ -67,11 +69,11 @@ TEST_F(TimerTest, StoppingFromOutsideWaitsForTheRunningCallback) {
         inside = false;
     };
     zTimer timer(false, nullptr, 5, tick, 1, 0);
-    ASSERT_TRUE(wait_until([&] { return inside.load(); }, 2000));
+    ASSERT_TRUE(wait_until([&] { return inside.load(); }));
     timer.set_interval(0, 0);
     EXPECT_FALSE(inside.load());
     int calls = tick->calls.load();
-    zTimer::sleep(60);
+    ASSERT_TRUE(timer_thread_fence());
     EXPECT_EQ(tick->calls.load(), calls);
 }
 
@@ -82,8 +84,8 @@ TEST_F(TimerTest, StoppingFromInsideItsOwnCallback) {
     zTimer timer(false, nullptr, 0, tick, 1, 0);
     self = &timer;
     timer.set_interval(5, 0);
-    ASSERT_TRUE(wait_until([&] { return tick->calls.load() >= 1; }, 2000));
-    zTimer::sleep(60);
+    ASSERT_TRUE(wait_until([&] { return tick->calls.load() >= 1; }));
+    ASSERT_TRUE(timer_thread_fence());
     EXPECT_EQ(tick->calls.load(), 1);
     EXPECT_EQ(timer.get_interval(), 0);
 }
@@ -91,8 +93,8 @@ TEST_F(TimerTest, StoppingFromInsideItsOwnCallback) {
 TEST_F(TimerTest, ExpiredOneShotStopsWithoutError) {
     auto* tick = new CountingFunc;
     zTimer timer(false, nullptr, 10, tick, 0, 1);
-    ASSERT_TRUE(wait_until([&] { return tick->calls.load() >= 1; }, 2000));
-    zTimer::sleep(60);
+    ASSERT_TRUE(wait_until([&] { return tick->calls.load() >= 1; }));
+    ASSERT_TRUE(timer_thread_fence());
     EXPECT_EQ(tick->calls.load(), 1);
     // Expired but still counted as running until stopped.
     EXPECT_EQ(timer.get_interval(), 10);
@@ -105,10 +107,11 @@ TEST_F(TimerTest, ChangingTheIntervalRestartsTheTimer) {
     auto* tick = new CountingFunc;
     zTimer timer(false, nullptr, 10000, tick, 1, 0);
     timer.set_interval(10, 1);
-    EXPECT_TRUE(wait_until([&] { return tick->calls.load() >= 3; }, 2000));
+    EXPECT_TRUE(wait_until([&] { return tick->calls.load() >= 3; }));
 }
 
-// Every answer of the report at the timer callback.
+// Every answer of the report of a failed timer function. The failure is posted:
+// the GUI thread reports it when it pumps, and acts on the answer there.
 struct CallbackCase {
     const char* name;
     int answer;
@@ -125,7 +128,7 @@ void PrintTo(const CallbackCase& c, std::ostream* out) {
 
 class TimerCallbackReport : public TimerTest, public ::testing::WithParamInterface<CallbackCase> {};
 
-TEST_P(TimerCallbackReport, AnswerDecides) {
+TEST_P(TimerCallbackReport, AnswerDecidesOnTheGuiThread) {
     const CallbackCase& c = GetParam();
     reporter.script(c.answer);
     auto* tick = new CountingFunc;
@@ -135,15 +138,24 @@ TEST_P(TimerCallbackReport, AnswerDecides) {
         throw 42;
     };
     zTimer timer(false, nullptr, 10, tick, 0, 0);
-    ASSERT_TRUE(wait_until([&] { return !reporter.reports().empty(); }, 2000));
-    zTimer::sleep(60);
-    timer.set_interval(0, 0);
-    EXPECT_EQ(tick->calls.load(), c.expected_calls);
-    EXPECT_EQ(is_quitting(), c.expect_quit);
+    // The failure wakes the GUI thread; nothing was reported on the timer thread.
+    ASSERT_TRUE(vxp::wait_message(60u * 1000u));
+    EXPECT_TRUE(reporter.reports().empty());
+    pump_messages(false, 0);
     std::vector<app_test::Report> reports = reporter.reports();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].text, c.expected_text);
     EXPECT_EQ(reports[0].severity, c.expected_severity);
+    EXPECT_EQ(reports[0].thread, std::this_thread::get_id());
+
+    ASSERT_TRUE(wait_until([&] { return tick->calls.load() >= c.expected_calls; }));
+    timer.set_interval(0, 0);  // waits for a running call
+    EXPECT_EQ(tick->calls.load(), c.expected_calls);
+    EXPECT_EQ(is_quitting(), c.expect_quit);
+    // The timer function itself, retried or not, only ever ran on the timer thread.
+    for (std::thread::id thread : tick->threads) EXPECT_NE(thread, std::this_thread::get_id());
+    pump_messages(false, 0);
+    EXPECT_EQ(reporter.reports().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,7 +180,9 @@ TEST_F(TimerTest, SeverityTwoShowsTheWarningBoxAndRetryInvokesAgain) {
     };
     {
         zTimer timer(false, nullptr, 10, tick, 0, 0);
-        ASSERT_TRUE(wait_until([&] { return tick->calls.load() >= 2; }, 2000));
+        ASSERT_TRUE(vxp::wait_message(60u * 1000u));
+        pump_messages(false, 0);
+        ASSERT_TRUE(wait_until([&] { return tick->calls.load() >= 2; }));
         timer.set_interval(0, 0);
     }
     vxp::set_message_box_backend(previous);
@@ -177,6 +191,48 @@ TEST_F(TimerTest, SeverityTwoShowsTheWarningBoxAndRetryInvokesAgain) {
     EXPECT_EQ(boxes.shown()[0].caption, "Warning");
     EXPECT_EQ(boxes.shown()[0].text, "zTest - warning");
     EXPECT_EQ(boxes.shown()[0].buttons, vxp::BoxButtons::abort_retry_ignore);
+}
+
+// A timer that goes before the GUI thread gets to its failure: the failure is
+// still reported, and retry has nothing left to run.
+TEST_F(TimerTest, AFailureOutlivesItsTimer) {
+    reporter.script(z_answer_retry);
+    std::atomic<int> destroyed{0};
+    auto* tick = new CountingFunc(&destroyed);
+    tick->action = [](int) { throw zSimpleEx(zString("tick failed"), 2); };
+    auto* timer = new zTimer(false, nullptr, 10, tick, 0, 0);
+    ASSERT_TRUE(vxp::wait_message(60u * 1000u));
+    delete timer;
+    EXPECT_EQ(destroyed.load(), 1);
+    pump_messages(false, 0);
+    std::vector<app_test::Report> reports = reporter.reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].text, "tick failed");
+    EXPECT_FALSE(is_quitting());
+}
+
+// Two timers failing before the GUI thread pumps: two reports, one after the
+// other, in the order of the failures.
+TEST_F(TimerTest, FailuresAreReportedOneAfterTheOther) {
+    auto failing = [](const char* text) {
+        auto* f = new CountingFunc;
+        std::string message = text;
+        f->action = [message](int) { throw zSimpleEx(zString(message.c_str()), 2); };
+        return f;
+    };
+    auto* first_tick = failing("first failed");
+    zTimer first(false, nullptr, 5, first_tick, 0, 0);
+    ASSERT_TRUE(wait_until([&] { return first_tick->calls.load() == 1; }));
+    auto* second_tick = failing("second failed");
+    zTimer second(false, nullptr, 5, second_tick, 0, 0);
+    ASSERT_TRUE(wait_until([&] { return second_tick->calls.load() == 1; }));
+    ASSERT_TRUE(timer_thread_fence());  // the second failure has been posted
+    EXPECT_TRUE(report_timer_failures());
+    std::vector<app_test::Report> reports = reporter.reports();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].text, "first failed");
+    EXPECT_EQ(reports[1].text, "second failed");
+    EXPECT_FALSE(report_timer_failures());
 }
 
 TEST_F(TimerTest, IdleListFollowsJoiningAndLeaving) {
@@ -231,6 +287,84 @@ TEST_F(TimerTest, IdleFunctionMayAddTimersWhileTheListRuns) {
     run_idle_timers();
     // The length is read anew at each step: the new timer runs in the same pass.
     EXPECT_EQ(late->calls.load(), 1);
+}
+
+// An idle function that changes the list while it is walked: four timers A B C
+// D, and B's idle function acts on one of them.
+enum class WalkChange { remove, remove_and_rejoin, destroy };
+
+struct WalkCase {
+    const char* name;
+    int target;  // 0..3: A..D
+    WalkChange change;
+    std::vector<int> expected_calls;  // per timer
+};
+
+void PrintTo(const WalkCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class IdleWalk : public TimerTest, public ::testing::WithParamInterface<WalkCase> {};
+
+TEST_P(IdleWalk, EveryOtherTimerRunsOnce) {
+    const WalkCase& c = GetParam();
+    std::vector<CountingFunc*> functions;
+    std::vector<std::unique_ptr<zTimer>> timers;
+    for (int i = 0; i < 4; ++i) {
+        functions.push_back(new CountingFunc);
+        timers.push_back(std::make_unique<zTimer>(true, functions.back(), 0, nullptr, 1, 0));
+    }
+    std::vector<int> calls_after(4, 0);
+    functions[1]->action = [&](int) {
+        if (c.change == WalkChange::destroy) {
+            calls_after[c.target] = functions[c.target]->calls.load();
+            timers[c.target].reset();
+            return;
+        }
+        timers[c.target]->set_idle(false);
+        if (c.change == WalkChange::remove_and_rejoin) timers[c.target]->set_idle(true);
+    };
+    run_idle_timers();
+    for (int i = 0; i < 4; ++i) {
+        int calls = timers[i] ? functions[i]->calls.load() : calls_after[i];
+        EXPECT_EQ(calls, c.expected_calls[i]) << "timer " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListChanges, IdleWalk,
+    ::testing::Values(
+        WalkCase{"removes_itself", 1, WalkChange::remove, {1, 1, 1, 1}},
+        WalkCase{"removes_an_earlier_one", 0, WalkChange::remove, {1, 1, 1, 1}},
+        WalkCase{"removes_a_later_one", 2, WalkChange::remove, {1, 1, 0, 1}},
+        WalkCase{"deletes_an_earlier_one", 0, WalkChange::destroy, {1, 1, 1, 1}},
+        WalkCase{"deletes_a_later_one", 2, WalkChange::destroy, {1, 1, 0, 1}},
+        // Joining again puts it last; it runs once, after its turn or at the end.
+        WalkCase{"an_earlier_one_rejoins", 0, WalkChange::remove_and_rejoin, {1, 1, 1, 1}},
+        WalkCase{"a_later_one_rejoins", 2, WalkChange::remove_and_rejoin, {1, 1, 1, 1}},
+        WalkCase{"rejoins_itself", 1, WalkChange::remove_and_rejoin, {1, 1, 1, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A nested walk (an idle function that pumps) that takes a timer off the list
+// keeps the outer walk from calling it.
+TEST_F(TimerTest, ANestedWalkThatRemovesATimerStopsTheOuterWalkToo) {
+    auto* outer = new CountingFunc;
+    auto* later = new CountingFunc;
+    zTimer first(true, outer, 0, nullptr, 1, 0);
+    zTimer second(true, later, 0, nullptr, 1, 0);
+    auto* remover = new CountingFunc;
+    zTimer nested(false, remover, 0, nullptr, 1, 0);
+    remover->action = [&](int) { second.set_idle(false); };
+    outer->action = [&](int call) {
+        if (call > 1) return;
+        nested.set_idle(true);
+        run_idle_timers();  // runs first (call 2), second, then nested
+        nested.set_idle(false);
+    };
+    run_idle_timers();
+    EXPECT_EQ(outer->calls.load(), 2);
+    EXPECT_EQ(later->calls.load(), 1);
+    EXPECT_EQ(remover->calls.load(), 1);
 }
 
 TEST_F(TimerTest, OneObjectAsBothFunctionsIsDeletedOnce) {
@@ -304,7 +438,7 @@ TEST_F(TimerTest, CopyOfARunningTimerRunsOnItsOwn) {
     delete original;
     auto* copied_tick = static_cast<CountingFunc*>(copy.get_timer_function());
     int before = copied_tick->calls.load();
-    EXPECT_TRUE(wait_until([&] { return copied_tick->calls.load() >= before + 3; }, 2000));
+    EXPECT_TRUE(wait_until([&] { return copied_tick->calls.load() >= before + 3; }));
     copy.set_interval(0, 0);
 }
 
