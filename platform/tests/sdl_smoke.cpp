@@ -204,8 +204,12 @@ TEST_F(SdlSmoke, AMessageBoxIsAnsweredThroughTheDisplay) {
         while (wait_until(
                    [&] { return stop || !(id = find_window_named("Smoke warning")).empty(); }) &&
                !stop) {
-            run({"xdotool", "windowfocus", "--sync", id});
+            // Bounded: without a window manager the focus change may never be
+            // seen, and the next round tries again.
+            run({"timeout", "5", "xdotool", "windowfocus", "--sync", id});
             run({"xdotool", "key", "Return"});
+            // And straight to the box, should the focus have gone elsewhere.
+            run({"xdotool", "key", "--window", id, "Return"});
             pressed = true;
             wait_until([&] { return stop.load(); }, 2000);
         }
