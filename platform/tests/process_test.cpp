@@ -38,15 +38,17 @@ TEST(PlatformProcess, ArgumentsReachTheProgramUnparsed) {
     std::string out = dir.file("out");
     // /bin/sh stands in for a started program that writes its first argument to a
     // file: the ';' must arrive inside that one word, not start a second command.
+    // The file appears whole (renamed into place) once the program has run.
     ASSERT_EQ(vxp::start_program(
-                  "/bin/sh", {"-c", "printf '%s' \"$1\" > \"$2\"", "sh", "a; echo injected", out}),
+                  "/bin/sh", {"-c", "printf '%s' \"$1\" > \"$2.new\" && mv \"$2.new\" \"$2\"", "sh",
+                              "a; echo injected", out}),
               0);
+    // The deadline only turns a program that never runs into a failure.
     std::string text;
-    for (int i = 0; i < 200 && text.empty(); ++i) {
+    for (int i = 0; i < 6000 && !std::ifstream(out); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(out);
-        std::getline(in, text);
-    }
+    std::ifstream in(out);
+    std::getline(in, text);
     EXPECT_EQ(text, "a; echo injected");
 }
 
