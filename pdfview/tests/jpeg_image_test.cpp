@@ -47,7 +47,8 @@ int grey_of(const Rgb& c) {
 
 // A JPEG made by libjpeg: flat blocks of the palette, or `pixel` when given.
 Bytes make_jpeg(int width, int height, int components, bool progressive, int quality = 95,
-                J_COLOR_SPACE space = JCS_UNKNOWN, const Bytes* pixel_data = nullptr) {
+                J_COLOR_SPACE space = JCS_UNKNOWN, const Bytes* pixel_data = nullptr,
+                int restart_rows = 0, const std::string& app_marker = "") {
     jpeg_compress_struct c;
     jpeg_error_mgr errors;
     c.err = jpeg_std_error(&errors);
@@ -62,7 +63,12 @@ Bytes make_jpeg(int width, int height, int components, bool progressive, int qua
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, quality, TRUE);
     if (progressive) jpeg_simple_progression(&c);
+    c.restart_in_rows = restart_rows;
     jpeg_start_compress(&c, TRUE);
+    if (!app_marker.empty()) {
+        jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(app_marker.data()),
+                          static_cast<unsigned>(app_marker.size()));
+    }
     Bytes row(static_cast<std::size_t>(width * components));
     int columns = (width + block - 1) / block;
     for (int y = 0; y < height; ++y) {
@@ -189,6 +195,8 @@ protected:
         files_.push_back(path);
         return path;
     }
+
+    void expect_pdf_images(const Bytes& jpeg);
 
     std::string dir_;
     std::vector<std::string> files_;
@@ -427,6 +435,161 @@ TEST_F(JpegImageTest, DrawStretchesThePictureIntoTheBox) {
     }
     expect_near(colour_at(target, 5, 2), {0, 0, 0}, 0, "outside the box");
     expect_near(colour_at(target, 110, 75), {0, 0, 0}, 0, "outside the box");
+}
+
+// ---- DCT images inside PDF documents, through the PDF library's streams
+
+std::string hex_of(const Bytes& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+        if (i % 32 == 31) out += '\n';
+    }
+    return out + ">";
+}
+
+struct PdfFile {
+    std::string data;
+    std::int64_t jpeg_offset = 0;  // of the plain DCT XObject's data
+};
+
+// One page: a DCT XObject, an ASCIIHex + DCT XObject, the same two as inline
+// images, then a filled rectangle that is only reached when each inline image's
+// data was read no further than its end.
+PdfFile make_pdf(const Bytes& jpeg) {
+    std::string raw(jpeg.begin(), jpeg.end());
+    std::string hex = hex_of(jpeg);
+    std::string image =
+        "/Type /XObject /Subtype /Image /Width 48 /Height 32 /ColorSpace "
+        "/DeviceRGB /BitsPerComponent 8 ";
+    std::string content =
+        "q 48 0 0 32 0 0 cm /Im1 Do Q\nq 48 0 0 32 0 40 cm /Im2 Do Q\n"
+        "q 48 0 0 32 0 80 cm BI /W 48 /H 32 /CS /RGB /BPC 8 /F /DCT ID " +
+        raw +
+        "\nEI Q\n"
+        "q 48 0 0 32 0 120 cm BI /W 48 /H 32 /CS /RGB /BPC 8 /F [/AHx /DCT] "
+        "ID\n" +
+        hex + "\nEI Q\n0 0 10 10 re f\n";
+    PdfFile pdf;
+    std::string& out = pdf.data;
+    out = "%PDF-1.2\n";
+    std::vector<std::size_t> offsets;
+    auto object = [&](const std::string& body) {
+        offsets.push_back(out.size());
+        out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    auto stream = [&](const std::string& dict, const std::string& data, std::int64_t* at) {
+        offsets.push_back(out.size());
+        out += std::to_string(offsets.size()) + " 0 obj\n<< " + dict + " /Length " +
+               std::to_string(data.size()) + " >>\nstream\n";
+        if (at) *at = static_cast<std::int64_t>(out.size());
+        out += data + "\nendstream\nendobj\n";
+    };
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    object(
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << "
+        "/Im1 5 0 R /Im2 6 0 R >> >> /Contents 4 0 R >>");
+    stream("", content, nullptr);
+    stream(image + "/Filter /DCTDecode", raw, &pdf.jpeg_offset);
+    stream(image + "/Filter [/ASCIIHexDecode /DCTDecode]", hex, nullptr);
+    std::size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t at : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", at);
+        out += line;
+    }
+    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+struct SeenImage {
+    bool inline_image = false;
+    bool in_file = false;
+    std::int64_t start = 0;
+    std::int64_t length = 0;
+    bool decoded = false;
+    Bytes pixels;
+};
+
+// Decodes every image the page draws, as the page output device does.
+class ImageDev : public OutputDev {
+public:
+    ImageDev(zJpegImage& reader, int fd) : reader_(reader), fd_(fd) {}
+
+    bool upsideDown() override { return true; }
+    bool useDrawChar() override { return false; }
+    bool interpretType3Chars() override { return false; }
+    void fill(GfxState*) override { ++fills; }
+    void drawImage(GfxState*, Object*, Stream* str, int, int, GfxImageColorMap*, bool, const int*,
+                   bool inline_image) override {
+        SeenImage seen;
+        seen.inline_image = inline_image;
+        seen.in_file = dct_file_range(str, &seen.start, &seen.length);
+        seen.decoded = reader_.read_stream(str, fd_, false);
+        if (seen.decoded) seen.pixels = image_pixels(reader_);
+        images.push_back(seen);
+    }
+
+    std::vector<SeenImage> images;
+    int fills = 0;
+
+private:
+    zJpegImage& reader_;
+    int fd_;
+};
+
+TEST_F(JpegImageTest, PdfImagesDecodeThroughTheLibraryStreams) {
+    if (!globalParams) globalParams = std::make_unique<GlobalParams>();
+    // An embedded thumbnail's end marker, restarts and stuffed bytes are all part of
+    // the picture: the data end only at the picture's own end marker.
+    const std::string thumbnail("Exif\0\0\xFF\xD8\xFF\xD9\xFF\xD9", 12);
+    const Bytes pictures[] = {make_jpeg(48, 32, 3, true),
+                              make_jpeg(48, 32, 3, false, 95, JCS_UNKNOWN, nullptr, 1, thumbnail)};
+    for (const Bytes& jpeg : pictures) expect_pdf_images(jpeg);
+}
+
+void JpegImageTest::expect_pdf_images(const Bytes& jpeg) {
+    PdfFile pdf = make_pdf(jpeg);
+    std::string path = write_file("images.pdf", pdf.data);
+    int fd = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    DepthSurface reference(32, 8, 8);
+    zJpegImage expected(reference, 48, 32);
+    ASSERT_TRUE(read_bytes(expected, jpeg));
+    Bytes want = image_pixels(expected);
+
+    PDFDoc doc(std::make_unique<GooString>(path.c_str()));
+    ASSERT_TRUE(doc.isOk());
+    struct Expect {
+        bool inline_image;
+        bool in_file;
+    };
+    const Expect order[] = {{false, true}, {false, false}, {true, false}, {true, false}};
+    for (int document_fd : {fd, -1}) {
+        zJpegImage reader(reference, 16, 16);
+        ImageDev dev(reader, document_fd);
+        doc.displayPage(&dev, 1, 72, 72, 0, true, false, false);
+        ASSERT_EQ(dev.images.size(), 4u) << document_fd;
+        EXPECT_EQ(dev.fills, 1) << document_fd;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const SeenImage& seen = dev.images[i];
+            std::string name = "image " + std::to_string(i) + " fd " + std::to_string(document_fd);
+            EXPECT_EQ(seen.inline_image, order[i].inline_image) << name;
+            EXPECT_EQ(seen.in_file, order[i].in_file) << name;
+            if (seen.in_file) {
+                EXPECT_EQ(seen.start, pdf.jpeg_offset) << name;
+                EXPECT_EQ(seen.length, static_cast<std::int64_t>(jpeg.size())) << name;
+            }
+            ASSERT_TRUE(seen.decoded) << name << ": " << reader.last_message();
+            EXPECT_EQ(seen.pixels, want) << name;
+        }
+    }
+    close(fd);
 }
 
 // ---- PNG of a decoded picture, to look at
