@@ -416,6 +416,33 @@ TEST_F(JpegImageTest, HugeClaimInATinyFileIsRefusedFromTheFileToo) {
     close(fd);
 }
 
+TEST_F(JpegImageTest, EndlessProgressiveScansAreRefused) {
+    // The last scan again and again: the library only warns about a repeated
+    // refinement, so each copy costs a pass over the picture.
+    Bytes jpeg = make_jpeg(48, 32, 3, true);
+    std::size_t last = 0;
+    for (std::size_t i = 0; i + 1 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) last = i;
+    }
+    ASSERT_GT(last, 0u);
+    Bytes scan(jpeg.begin() + static_cast<long>(last), jpeg.end() - 2);
+    struct Case {
+        int copies;
+        bool decoded;
+    };
+    DepthSurface reference(32, 8, 8);
+    zJpegImage reader(reference, 48, 32);
+    for (const Case& c : {Case{20, true}, Case{z_jpeg_max_scans + 50, false}}) {
+        Bytes endless(jpeg.begin(), jpeg.end() - 2);
+        for (int i = 0; i < c.copies; ++i) endless.insert(endless.end(), scan.begin(), scan.end());
+        endless.insert(endless.end(), {0xFF, 0xD9});
+        EXPECT_EQ(read_bytes(reader, endless), c.decoded) << c.copies;
+        if (!c.decoded) {
+            EXPECT_NE(reader.last_message().find("too many scans"), std::string::npos);
+        }
+    }
+}
+
 TEST_F(JpegImageTest, DrawStretchesThePictureIntoTheBox) {
     Bytes jpeg = make_jpeg(48, 32, 3, false);
     DepthSurface reference(32, 8, 8);
