@@ -237,8 +237,9 @@ bool zJpegImage::fail(Decoder& decoder, const char* text) {
 
 bool zJpegImage::fits(std::int64_t width, std::int64_t height, std::int64_t available) {
     std::int64_t pixels = width * height;
-    if (pixels > z_jpeg_max_pixels) return false;
-    if (pixels <= z_jpeg_small_pixels || available < 0) return available != 0 || pixels == 0;
+    if (pixels > z_jpeg_max_pixels || available == 0) return false;
+    // A length that cannot be told (a pipe) leaves only the absolute bound.
+    if (available < 0 || pixels <= z_jpeg_small_pixels) return true;
     return pixels / z_jpeg_pixels_per_byte <= available;
 }
 

@@ -53,9 +53,10 @@ public:
     // cannot grow to it answer false; the decoder's text is in last_message.
     bool read(const zImageSource& source, bool bottom_up) override;
     // The picture of a PDF image stream whose outermost filter is DCTDecode: read
-    // straight from the document file (document_fd; -1 when there is none) when
-    // that filter lies directly on the file, otherwise from the undecoded bytes of
-    // the streams below it. Errors the PDF library raises while those bytes are
+    // straight from the document file when that filter lies directly on it,
+    // otherwise from the undecoded bytes of the streams below it. document_fd is
+    // the open file the stream's base stream reads, -1 when there is none (a
+    // document in memory). Errors the PDF library raises while those bytes are
     // read pass through.
     bool read_stream(Stream* image, int document_fd, bool bottom_up);
     void draw(zSurfaceBase& surface, int x, int y, int width, int height) override;

@@ -307,12 +307,19 @@ TEST_F(JpegImageTest, FileRangeAndBytesGiveIdenticalPixels) {
     struct Case {
         const char* name;
         std::int64_t length;
+        bool decoded;
     };
-    for (const Case& c : {Case{"exact length", static_cast<std::int64_t>(jpeg.size())},
-                          Case{"to the end of the file", -1}}) {
+    const auto size = static_cast<std::int64_t>(jpeg.size());
+    const Case cases[] = {{"exact length", size, true},
+                          {"to the end of the file", -1, true},
+                          {"range ends before the picture", size - 10, false}};
+    for (const Case& c : cases) {
         zJpegImage from_file(reference, 48, 32);
-        ASSERT_TRUE(from_file.read(zImageSource::file(fd, offset, c.length), false)) << c.name;
-        EXPECT_EQ(image_pixels(from_file), image_pixels(from_bytes)) << c.name;
+        ASSERT_EQ(from_file.read(zImageSource::file(fd, offset, c.length), false), c.decoded)
+            << c.name;
+        if (c.decoded) {
+            EXPECT_EQ(image_pixels(from_file), image_pixels(from_bytes)) << c.name;
+        }
     }
     close(fd);
 }
@@ -541,6 +548,8 @@ struct SeenImage {
     std::int64_t length = 0;
     bool decoded = false;
     Bytes pixels;
+    bool within_small_limit = true;
+    Bytes bytes_read;
 };
 
 // Decodes every image the page draws, as the page output device does.
@@ -557,6 +566,12 @@ public:
         SeenImage seen;
         seen.inline_image = inline_image;
         seen.in_file = dct_file_range(str, &seen.start, &seen.length);
+        if (!inline_image && !seen.in_file) {
+            // Filtered data are taken whole, within the limit.
+            Bytes bytes;
+            seen.within_small_limit = read_dct_bytes(str, bytes, 64);
+            seen.bytes_read = read_dct_bytes(str, bytes) ? bytes : Bytes{};
+        }
         seen.decoded = reader_.read_stream(str, fd_, false);
         if (seen.decoded) seen.pixels = image_pixels(reader_);
         images.push_back(seen);
@@ -611,6 +626,10 @@ void JpegImageTest::expect_pdf_images(const Bytes& jpeg) {
             if (seen.in_file) {
                 EXPECT_EQ(seen.start, pdf.jpeg_offset) << name;
                 EXPECT_EQ(seen.length, static_cast<std::int64_t>(jpeg.size())) << name;
+            }
+            if (!seen.inline_image && !seen.in_file) {
+                EXPECT_FALSE(seen.within_small_limit) << name;
+                EXPECT_EQ(seen.bytes_read, jpeg) << name;
             }
             ASSERT_TRUE(seen.decoded) << name << ": " << reader.last_message();
             EXPECT_EQ(seen.pixels, want) << name;
