@@ -243,7 +243,11 @@ void set_pdf_message_probe(bool (*probe)()) {
 bool pdf_font_metrics(XRef* xref, GfxFont* font, double* average_width) {
     *average_width = 0;
     if (!xref || !font || !font->getID()) return true;
-    Object dict = xref->fetch(*font->getID());
+    // A font given directly in the resources has a made-up reference that no
+    // object has.
+    const Ref id = *font->getID();
+    if (id.num <= 0 || id.num >= xref->getNumObjects() || id.gen > 65535) return true;
+    Object dict = xref->fetch(id);
     if (!dict.isDict()) return true;
     Object descriptor = dict.dictLookup("FontDescriptor");
     if (!descriptor.isDict() && font->isCIDFont()) {
@@ -255,10 +259,13 @@ bool pdf_font_metrics(XRef* xref, GfxFont* font, double* average_width) {
     }
     if (!descriptor.isDict()) return true;
     if (!descriptor.dictLookup("FontBBox").isArray()) {
+        // Latched as it stands: the library's own reporting would escape the
+        // line feed.
         const std::string name = font->getName() ? *font->getName() : std::string("?");
-        error(errSyntaxError, -1,
-              "GfxFont::GfxFont - font \"{0:s}\" does not have required attribute FontBBox\n",
-              name.c_str());
+        zString text(zPDFLibrary::max_message_length,
+                     "GfxFont::GfxFont - font \"%s\" does not have required attribute FontBBox\n",
+                     name.c_str());
+        zPDFLibrary::latch(text.c_str());
         return false;
     }
     Object width = descriptor.dictLookup("AvgWidth");

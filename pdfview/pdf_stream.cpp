@@ -30,8 +30,7 @@ zPDFFileStream::File::~File() {
 }
 
 zPDFFileStream::zPDFFileStream(int fd, Goffset file_size)
-    : zPDFFileStream(std::make_shared<File>(File{fd, file_size}), 0, false, file_size,
-                     Object(objNull)) {}
+    : zPDFFileStream(std::make_shared<File>(fd, file_size), 0, false, file_size, Object(objNull)) {}
 
 zPDFFileStream::zPDFFileStream(std::shared_ptr<File> file, Goffset start, bool limited,
                                Goffset length, Object&& dict)

@@ -56,9 +56,12 @@ public:
 
 private:
     struct File {
+        File(int fd_, Goffset size_) : fd(fd_), size(size_) {}
+        File(const File&) = delete;
+        File& operator=(const File&) = delete;
+        ~File();
         int fd;
         Goffset size;
-        ~File();
     };
 
     zPDFFileStream(std::shared_ptr<File> file, Goffset start, bool limited, Goffset length,

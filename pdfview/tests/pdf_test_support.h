@@ -199,8 +199,11 @@ struct ImageSpec {
 
 // A one-page document of the page size in points whose content draws the
 // image over the whole page (when given) and then runs the extra content.
+// Objects 1 to 5 are the catalogue, the page tree, the page, its content and
+// the information; the image is 6, and the further objects follow.
 inline std::string one_page_pdf(double page_width, double page_height, const ImageSpec* image,
-                                const std::string& extra = {}, const std::string& resources = {}) {
+                                const std::string& extra = {}, const std::string& resources = {},
+                                const std::vector<std::string>& objects = {}) {
     mkarchive::PdfWriter w;
     const std::uint32_t catalog = w.reserve(), pages = w.reserve(), page = w.reserve(),
                         content = w.reserve(), info = w.reserve();
@@ -218,6 +221,7 @@ inline std::string one_page_pdf(double page_width, double page_height, const Ima
                 (image->parms.empty() ? "" : " /DecodeParms << " + image->parms + " >>"),
             image->data);
     }
+    for (const std::string& body : objects) w.object(w.reserve(), body);
     w.object(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
     w.object(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
     std::string res = "<< ";
