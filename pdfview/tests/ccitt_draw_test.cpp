@@ -126,6 +126,26 @@ TEST(CCITTDraw, EveryPixelFormatGetsTheLevel) {
     }
 }
 
+TEST(CCITTDraw, BoxesWiderThanFourThousandPixelsAreCounted) {
+    // 9000 columns, black on the left half, onto a 4500-pixel box.
+    std::vector<std::uint8_t> row(9000 / 8, 0);
+    std::fill(row.begin(), row.begin() + row.size() / 2, 0xFF);
+    Rows rows{row, 2};
+    DepthSurface s(32, 4600, 2);
+    s.fill_bytes(0x55);
+    zCCITTDraw r;
+    r.create_scale_table(next_row, &rows, s, 9000, 4500, 2, 1, 0, 0);
+    r.draw_rows();
+    EXPECT_EQ(r.rows_read(), 2);
+    EXPECT_EQ(s.raw(0, 0), 0u);
+    EXPECT_EQ(s.raw(2000, 0), 0u);
+    EXPECT_EQ(s.raw(2300, 0), 0xFFFFFFu);
+    EXPECT_EQ(s.raw(4100, 0), 0xFFFFFFu);
+    EXPECT_EQ(s.raw(4499, 0), 0xFFFFFFu);
+    EXPECT_EQ(s.raw(4500, 0), kept);
+    EXPECT_EQ(s.raw(0, 1), kept);
+}
+
 TEST(CCITTDraw, EightBitSurfaceIsRefused) {
     class EightBit : public DepthSurface {
     public:
