@@ -2,6 +2,7 @@
 
 #include <Object.h>
 //
+#include <Dict.h>
 #include <GfxState.h>
 #include <Stream.h>
 
@@ -18,6 +19,37 @@ int nearest(double v) {
     return static_cast<int>(v + 0.5);
 }
 
+// The fax filter's parameters, from the image's dictionary: the library
+// exports no type information for its filters, so the stream itself cannot be
+// asked. The filter is the last of the chain (the stream's kind says so).
+struct FaxParameters {
+    int columns = 1728;
+    bool black_is_1 = false;
+};
+
+Object lookup(Dict* dict, const char* name, const char* short_name) {
+    Object value = dict->lookup(name);
+    return value.isNull() ? dict->lookup(short_name) : std::move(value);
+}
+
+FaxParameters fax_parameters(Stream* stream) {
+    FaxParameters p;
+    Dict* dict = stream->getDict();
+    if (!dict) return p;
+    Object filter = lookup(dict, "Filter", "F");
+    Object parms = lookup(dict, "DecodeParms", "DP");
+    if (filter.isArray() && filter.arrayGetLength() > 0)
+        parms = parms.isArray() && parms.arrayGetLength() == filter.arrayGetLength()
+                    ? parms.arrayGet(filter.arrayGetLength() - 1)
+                    : Object(objNull);
+    if (!parms.isDict()) return p;
+    Object columns = parms.dictLookup("Columns");
+    if (columns.isInt() && columns.getInt() > 0) p.columns = columns.getInt();
+    Object black = parms.dictLookup("BlackIs1");
+    if (black.isBool()) p.black_is_1 = black.getBool();
+    return p;
+}
+
 }  // namespace
 
 zPDFImageDev::Box zPDFImageDev::image_box(const double* t) {
@@ -32,15 +64,14 @@ zPDFImageDev::Box zPDFImageDev::image_box(const double* t) {
 }
 
 bool zPDFImageDev::draw_ccitt(GfxState* state, Stream* stream, int height) {
-    // The library exports no type information for its filters: the kind tells.
     if (!stream || stream->getKind() != strCCITTFax) return false;
-    auto* fax = static_cast<CCITTFaxStream*>(stream);
+    const FaxParameters fax = fax_parameters(stream);
     const Box box = image_box(state->getCTM());
-    fax->reset();
-    ccitt_.create_scale_table(fax, fax->getBlackIs1(), *surface_, fax->getColumns(), box.width,
-                              height, box.height + 1, box.x, box.y);
+    stream->reset();
+    ccitt_.create_scale_table(stream, fax.black_is_1, *surface_, fax.columns, box.width, height,
+                              box.height + 1, box.x, box.y);
     ccitt_.draw_rows();
-    fax->close();
+    stream->close();
     ++ccitt_images_;
     return true;
 }
