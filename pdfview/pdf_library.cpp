@@ -152,7 +152,10 @@ class OutlineReader {
 public:
     OutlineReader(XRef* xref, Catalog* catalog) : xref_(xref), catalog_(catalog) {}
 
-    void read(const Object& first, std::vector<zPDFOutlineItem>* items, int depth) {
+    // The items from first on, up to and including last (when it is a
+    // reference) or the end of the Next chain.
+    void read(const Object& first, const Object& last, std::vector<zPDFOutlineItem>* items,
+              int depth) {
         // Deep outlines are cut; a Next or First chain that comes back to an
         // item already read ends there.
         if (depth > max_depth) return;
@@ -166,8 +169,9 @@ public:
             Object title = item.dictLookup("Title");
             if (title.isString()) node.title = to_8bit(title.getString());
             node.page = destination_page(item);
-            read(item.dictLookupNF("First"), &node.children, depth + 1);
+            read(item.dictLookupNF("First"), item.dictLookupNF("Last"), &node.children, depth + 1);
             items->push_back(std::move(node));
+            if (last.isRef() && last.getRef() == ref) return;
             current = item.dictLookupNF("Next").copy();
         }
     }
@@ -361,7 +365,7 @@ bool zPDFDocument::outline(std::vector<zPDFOutlineItem>* items) {
         if (outlines.isDict()) {
             found = true;
             OutlineReader reader(doc_->getXRef(), doc_->getCatalog());
-            reader.read(outlines.dictLookupNF("First"), items, 0);
+            reader.read(outlines.dictLookupNF("First"), outlines.dictLookupNF("Last"), items, 0);
         }
     }
     zPDFLibrary::raise();

@@ -365,12 +365,13 @@ TEST(PDFLibrary, OutlinesAreReadWithTheirPages) {
     w.object(pages, "<< /Type /Pages /Kids [" + ref(page1) + " " + ref(page2) + "] /Count 2 >>");
     for (auto p : {page1, page2})
         w.object(p, "<< /Type /Page /Parent " + ref(pages) + " /MediaBox [0 0 200 100] >>");
-    // No /Type; the last item's Next leads back to the first.
-    w.object(outlines, "<< /First " + ref(a) + " /Last " + ref(b) + " >>");
+    // No /Type and no /Last; the last item's Next leads back to the first.
+    w.object(outlines, "<< /First " + ref(a) + " >>");
     w.object(a, "<< /Title <FEFF00C9007420AC> /A << /S /GoTo /D [" + ref(page2) +
                     " /Fit] >> /Next " + ref(b) + " /First " + ref(c) + " /Last " + ref(c) + " >>");
     w.object(b, "<< /Title (Dash \\204) /A << /S /URI /URI (http://x) >> /Next " + ref(a) + " >>");
-    w.object(c, "<< /Title (Lost) /A << /S /GoTo /D [99 0 R /Fit] >> >>");
+    // The child list ends at its Last although its Next goes on.
+    w.object(c, "<< /Title (Lost) /A << /S /GoTo /D [99 0 R /Fit] >> /Next " + ref(b) + " >>");
     w.object(info, "<< /Title <FEFF0041> >>");
     TempFile file(w.finish(catalog, info));
     auto doc = open(file);
