@@ -389,6 +389,29 @@ TEST_F(GdiSurfaceTest, ASurfaceOnAGivenContextDrawsInReplaceModeOnly) {
     EXPECT_GT(lit, 10);
     EXPECT_EQ(outside, 0);
 
+    // Printing a page with pictures: the renderer draws into a memory surface
+    // made for the printer's surface, which is then copied onto the page, plain
+    // and stretched; keyed bitmaps leave the page where their key is.
+    std::unique_ptr<zSurfaceBase> rendered(surface->create_memory_surface_new(2, 2));
+    rendered->set_colour(zColour(0, 0xFF, 0));
+    rendered->fill_rectangle(0, 0, 2, 2);
+    std::uint8_t* memory = rendered->get_memory_ptr();
+    const std::uint32_t blue = 0x0000FF;
+    std::memcpy(memory + rendered->get_stride() + 4, &blue, 4);
+    surface->set_clip(0, 0, 40, 20);
+    surface->transcribe(*rendered, 30, 10);
+    EXPECT_EQ(page.at(30, 10), 0x00FF00u);
+    EXPECT_EQ(page.at(31, 11), 0x0000FFu);
+    surface->transcribe(*rendered, 34, 14, 4, 4);
+    EXPECT_EQ(page.at(35, 15), 0x00FF00u);
+    EXPECT_EQ(page.at(37, 17), 0x0000FFu);
+    EXPECT_EQ(page.at(38, 18), 0u);
+    std::string file = put("key.bmp", make_bmp24(2, 1, {0xFF00FF, 0x123456}));
+    const zColour magenta(255, 0, 255);
+    surface->bitmap(*surface->load_bitmap(zString(file.c_str()), &magenta), 20, 15);
+    EXPECT_EQ(page.at(20, 15), 0u);
+    EXPECT_EQ(page.at(21, 15), 0x123456u);
+
     const std::string no_memory =
         "zGdiSurface::get_memory_ptr() -\nzGdiSurface does not support direct reads or writes!";
     EXPECT_EQ(thrown_text([&] { surface->get_memory_ptr(); }), no_memory);
@@ -530,7 +553,7 @@ TEST_F(GdiSurfaceTest, DamagedBmpHeadersAreRefusedBeforeAnyPixelIsRead) {
         SCOPED_TRACE(c.name);
         // Exactly the bytes, so that a read past them is caught.
         std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[c.bytes.size() + 1]);
-        std::memcpy(exact.get(), c.bytes.data(), c.bytes.size());
+        if (!c.bytes.empty()) std::memcpy(exact.get(), c.bytes.data(), c.bytes.size());
         EXPECT_EQ(check_bmp(c.bytes.empty() ? nullptr : exact.get(), c.bytes.size()), c.expected);
         std::string path = put("damaged" + std::to_string(n++) + ".bmp", c.bytes);
         std::string text = thrown_text([&] { s->load_bitmap(zString(path.c_str())); });
