@@ -54,6 +54,12 @@ std::uint32_t pack32(const zColour& c) {
     throw zSimpleEx(win32_error_text(context), 3);
 }
 
+// An edge of a box from a position and a length that may run past the int range.
+int edge(std::int64_t v) {
+    const std::int64_t far = std::int64_t(1) << 30;
+    return static_cast<int>(std::clamp(v, -far, far));
+}
+
 bool is_range(int first, int last) {
     return first > 0 && last > 0 && first < last;
 }
@@ -304,8 +310,8 @@ void zGdiSurface::horizontal_line(int x, int y, int length) {
     if (length == 0) return;
     x += origin_x_;
     y += origin_y_;
-    RasterRect box = length > 0 ? RasterRect{x, y, x + length, y + 1}
-                                : RasterRect{x + length + 1, y, x + 1, y + 1};
+    RasterRect box = length > 0 ? RasterRect{x, y, edge(std::int64_t(x) + length), y + 1}
+                                : RasterRect{edge(std::int64_t(x) + length + 1), y, x + 1, y + 1};
     fill_boxes(&box, 1);
 }
 
@@ -313,8 +319,8 @@ void zGdiSurface::vertical_line(int x, int y, int length) {
     if (length == 0) return;
     x += origin_x_;
     y += origin_y_;
-    RasterRect box = length > 0 ? RasterRect{x, y, x + 1, y + length}
-                                : RasterRect{x, y + length + 1, x + 1, y + 1};
+    RasterRect box = length > 0 ? RasterRect{x, y, x + 1, edge(std::int64_t(y) + length)}
+                                : RasterRect{x, edge(std::int64_t(y) + length + 1), x + 1, y + 1};
     fill_boxes(&box, 1);
 }
 
@@ -331,8 +337,8 @@ void zGdiSurface::rectangle(int x, int y, int w, int h) {
     if (w <= 0 || h <= 0) return;
     x += origin_x_;
     y += origin_y_;
-    const int r = x + w - 1;
-    const int b = y + h - 1;
+    const int r = edge(std::int64_t(x) + w - 1);
+    const int b = edge(std::int64_t(y) + h - 1);
     std::vector<RasterRect> boxes;
     line_boxes(x, y, r, y, boxes);
     line_boxes(r, y, r, b, boxes);
@@ -346,7 +352,7 @@ void zGdiSurface::fill_rectangle(int x, int y, int w, int h) {
     if (w <= 0 || h <= 0) return;
     x += origin_x_;
     y += origin_y_;
-    RasterRect box{x, y, x + w, y + h};
+    RasterRect box{x, y, edge(std::int64_t(x) + w), edge(std::int64_t(y) + h)};
     fill_boxes(&box, 1);
 }
 
@@ -436,7 +442,8 @@ void zGdiSurface::bitmap(const zBitmapBase& bitmap, int x, int y, int w, int h) 
     y += origin_y_;
     vxp::Raster* r = combining_raster();
     if (!r) {
-        canvas_->paint_raster(image, whole, RasterRect{x, y, x + w, y + h});
+        canvas_->paint_raster(
+            image, whole, RasterRect{x, y, edge(std::int64_t(x) + w), edge(std::int64_t(y) + h)});
         return;
     }
     std::unique_ptr<vxp::Raster> scaled = vxp::Raster::create(w, h, 32);

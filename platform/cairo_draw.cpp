@@ -49,6 +49,13 @@ cairo_surface_t* copy_to_surface(const std::uint8_t* bytes, std::int64_t stride,
     return s;
 }
 
+// Cairo holds coordinates in 24.8 fixed point: boxes far outside the canvas
+// would wrap round, so they are cut to a margin around it first.
+RasterRect within(const RasterRect& r, int width, int height) {
+    return RasterRect{std::max(r.left, -1), std::max(r.top, -1), std::min(r.right, width + 1),
+                      std::min(r.bottom, height + 1)};
+}
+
 }  // namespace
 
 CairoCanvas::CairoCanvas(std::unique_ptr<Impl> impl, std::unique_ptr<Raster> raster, int width,
@@ -111,7 +118,8 @@ void CairoCanvas::set_colour(std::uint8_t red, std::uint8_t green, std::uint8_t 
     cairo_set_source_rgb(impl_->cr, red / 255.0, green / 255.0, blue / 255.0);
 }
 
-void CairoCanvas::set_clip(const RasterRect& clip) {
+void CairoCanvas::set_clip(const RasterRect& given) {
+    const RasterRect clip = within(given, width_, height_);
     cairo_reset_clip(impl_->cr);
     cairo_new_path(impl_->cr);
     if (clip.empty()) {
@@ -132,7 +140,7 @@ void CairoCanvas::fill_rectangles(const RasterRect* rects, std::size_t count, bo
     }
     cairo_new_path(cr);
     for (std::size_t i = 0; i < count; ++i) {
-        const RasterRect& r = rects[i];
+        const RasterRect r = within(rects[i], width_, height_);
         if (r.empty()) continue;
         cairo_rectangle(cr, r.left, r.top, static_cast<double>(r.right) - r.left,
                         static_cast<double>(r.bottom) - r.top);
@@ -150,6 +158,8 @@ void CairoCanvas::paint_raster(const Raster& source, const RasterRect& source_re
                  std::min(source_rect.bottom, source.height())};
     const RasterRect& d = destination_rect;
     if (s.empty() || d.empty() || source.bits_per_pixel() != 32) return;
+    const RasterRect shown = within(d, width_, height_);
+    if (shown.empty()) return;
     const double sx =
         static_cast<double>(d.right - d.left) / (source_rect.right - source_rect.left);
     const double sy =
@@ -171,8 +181,8 @@ void CairoCanvas::paint_raster(const Raster& source, const RasterRect& source_re
     cairo_t* cr = impl_->cr;
     cairo_save(cr);
     cairo_new_path(cr);
-    cairo_rectangle(cr, d.left, d.top, static_cast<double>(d.right) - d.left,
-                    static_cast<double>(d.bottom) - d.top);
+    cairo_rectangle(cr, shown.left, shown.top, static_cast<double>(shown.right) - shown.left,
+                    static_cast<double>(shown.bottom) - shown.top);
     cairo_clip(cr);
     // Picture space: its pixel (0, 0) is source pixel (s.left, s.top).
     cairo_translate(cr, d.left + (s.left - source_rect.left) * sx,
@@ -196,6 +206,10 @@ void CairoCanvas::paint_raster(const Raster& source, const RasterRect& source_re
 void CairoCanvas::paint_coverage(const std::uint8_t* coverage, std::int64_t stride, int width,
                                  int height, int x, int y) {
     if (width <= 0 || height <= 0) return;
+    if (x >= width_ || y >= height_ || std::int64_t(x) + width <= 0 ||
+        std::int64_t(y) + height <= 0) {
+        return;
+    }
     cairo_surface_t* alpha = copy_to_surface(coverage, stride, width, height, CAIRO_FORMAT_A8, 1);
     if (!alpha) return;
     cairo_mask_surface(impl_->cr, alpha, x, y);

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -197,6 +198,13 @@ TEST_F(GdiSurfaceTest, PrimitivesDrawTheirPixels) {
         {"horizontal, negative length",
          [](zSurfaceBase& s) { s.horizontal_line(4, 1, -3); },
          {"......", "..###.", "......", "......"}},
+        {"lengths up to the largest",
+         [](zSurfaceBase& s) {
+             s.horizontal_line(2, 0, INT_MAX);
+             s.vertical_line(0, 3, INT_MIN);
+             s.fill_rectangle(4, 2, INT_MAX, INT_MAX);
+         },
+         {"#.####", "#.....", "#...##", "#...##"}},
         {"vertical",
          [](zSurfaceBase& s) { s.vertical_line(5, 1, 3); },
          {"......", ".....#", ".....#", ".....#"}},
