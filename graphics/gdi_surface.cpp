@@ -376,6 +376,15 @@ void zGdiSurface::text(const zString& string, int x, int y, int start, int count
     int blanks = 0;
     const int own_extra = font->get_character_extra();
     int extra = own_extra;
+    // The font's own spacing comes back however the drawing ends.
+    struct RestoreExtra {
+        zDependentFontBase* font;
+        int own;
+        int& now;
+        ~RestoreExtra() {
+            if (now != own) font->set_character_extra(own);
+        }
+    } restore{font, own_extra, extra};
     if (width != INT_MAX) {
         // Fit the run: tighten the character spacing while the run is more than
         // a quarter of its blanks too wide, then spread the difference over the blanks.
@@ -390,15 +399,6 @@ void zGdiSurface::text(const zString& string, int x, int y, int start, int count
         }
         if (blanks > 0) justify_extra = width - run;
     }
-    struct RestoreExtra {
-        zDependentFontBase* font;
-        int own;
-        int& now;
-        ~RestoreExtra() {
-            if (now != own) font->set_character_extra(own);
-        }
-    } restore{font, own_extra, extra};
-
     if (vxp::Raster* r = canvas_->raster()) {
         begin_direct();
         font->draw(*r, x, y, string, first, static_cast<int>(n), pack32(colour_), justify_extra,
@@ -413,22 +413,24 @@ void zGdiSurface::text(const zString& string, int x, int y, int start, int count
                              std::max(justify_extra, 0);
     const std::int64_t map_w = run + 2 * std::int64_t(pad);
     const std::int64_t map_h = std::int64_t(font->get_height()) + 2 * std::int64_t(pad);
-    if (map_w > 1 << 15 || map_h > 1 << 15)
-        fail(zString("zGdiSurface::text"), vxp::error::invalid_parameter);
+    // A run wider than any page is cut: the glyphs past the map are left out.
+    const std::int64_t widest = std::int64_t(1) << 15;
+    if (map_h > widest) fail(zString("zGdiSurface::text"), vxp::error::invalid_parameter);
     std::unique_ptr<vxp::Raster> glyphs =
-        vxp::Raster::create(static_cast<int>(map_w), static_cast<int>(map_h), 32);
+        vxp::Raster::create(static_cast<int>(std::min(map_w, widest)), static_cast<int>(map_h), 32);
     if (!glyphs) fail(zString("zGdiSurface::text"), vxp::error::not_enough_memory);
     glyphs->set_clip(RasterRect{0, 0, glyphs->width(), glyphs->height()});
     font->draw(*glyphs, pad, pad, string, first, static_cast<int>(n), 0xFFFFFFu, justify_extra,
                blanks);
-    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(map_w * map_h));
+    const std::int64_t cover_w = glyphs->width();
+    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(cover_w * map_h));
     for (int j = 0; j < glyphs->height(); ++j) {
         for (int i = 0; i < glyphs->width(); ++i) {
-            coverage[static_cast<std::size_t>(j * map_w + i)] =
+            coverage[static_cast<std::size_t>(j * cover_w + i)] =
                 static_cast<std::uint8_t>((glyphs->pixel_at(i, j) >> 8) & 0xFF);
         }
     }
-    canvas_->paint_coverage(coverage.data(), map_w, glyphs->width(), glyphs->height(), x - pad,
+    canvas_->paint_coverage(coverage.data(), cover_w, glyphs->width(), glyphs->height(), x - pad,
                             y - pad);
 }
 

@@ -396,6 +396,9 @@ TEST_F(GdiSurfaceTest, ASurfaceOnAGivenContextDrawsInReplaceModeOnly) {
     }
     EXPECT_GT(lit, 10);
     EXPECT_EQ(outside, 0);
+    // A run far wider than any page is cut, not refused.
+    EXPECT_EQ(thrown_text([&] { surface->text(zString(std::string(8000, 'W').c_str()), -5, 30); }),
+              "<nothing thrown>");
 
     // Printing a page with pictures: the renderer draws into a memory surface
     // made for the printer's surface, which is then copied onto the page, plain
@@ -453,6 +456,10 @@ TEST_F(GdiSurfaceTest, TextOnMemoryIsClippedAndFitted) {
         for (int x = 0; x < 80; ++x)
             if (pixel(*wide, x, y) != 0) rightmost = std::max(rightmost, x);
     EXPECT_GT(rightmost, 50);
+    // Tightened to a narrow width, the font's own spacing comes back afterwards.
+    const int own = s->get_font().get_font()->get_character_extra();
+    wide->text(zString("a b c d e"), 0, 0, 0, -1, 5);
+    EXPECT_EQ(s->get_font().get_font()->get_character_extra(), own);
     // A start past the end draws nothing.
     auto none = blank(20, 20);
     none->text(zString("ab"), 0, 0, 5);
