@@ -498,6 +498,8 @@ TEST_F(GdiSurfaceTest, BitmapsAreCachedByFileRangeAndKey) {
                      ->get_name()
                      .c_str(),
                  other.c_str());
+    EXPECT_EQ(s->load_bitmap(zString(other.c_str()), nullptr, -1),
+              s->load_bitmap(zString(other.c_str()), nullptr, -1));
 
     // Plain, keyed and stretched drawing.
     s->bitmap(*ranged, 0, 0);
@@ -563,6 +565,7 @@ TEST_F(GdiSurfaceTest, DamagedBmpHeadersAreRefusedBeforeAnyPixelIsRead) {
         {"good", good, zBmpCheck::ok},
     };
     auto s = blank(4, 4);
+    const std::size_t cached = gdi_bitmap_cache_size();
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -582,6 +585,8 @@ TEST_F(GdiSurfaceTest, DamagedBmpHeadersAreRefusedBeforeAnyPixelIsRead) {
                 << text;
         }
     }
+    // Only the good picture was kept.
+    EXPECT_EQ(gdi_bitmap_cache_size(), cached + 1);
 }
 
 TEST_F(GdiSurfaceTest, ClassesAndRefusedCopies) {
