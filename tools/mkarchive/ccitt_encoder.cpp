@@ -61,9 +61,8 @@ struct QuietTiff {
     }
 };
 
-}  // namespace
-
-std::string encode_g4(const Bitmap& bitmap) {
+// compression: COMPRESSION_CCITTFAX4 or COMPRESSION_CCITTFAX3 with its options.
+std::string encode(const Bitmap& bitmap, uint16_t compression, uint32_t g3_options) {
     static QuietTiff quiet;
     MemoryFile file;
     file.data.reserve(64 * 1024);
@@ -72,15 +71,21 @@ std::string encode_g4(const Bitmap& bitmap) {
     if (!tif) throw std::runtime_error("libtiff could not open an in-memory file");
     const uint32_t w = static_cast<uint32_t>(bitmap.width());
     const uint32_t h = static_cast<uint32_t>(bitmap.height());
-    bool ok =
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w) && TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h) &&
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1) &&
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1) &&
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4) &&
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE) &&
-        TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB) &&
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, h) && TIFFSetField(tif, TIFFTAG_GROUP4OPTIONS, 0);
+    bool ok = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w) &&
+              TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h) &&
+              TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1) &&
+              TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1) &&
+              TIFFSetField(tif, TIFFTAG_COMPRESSION, compression) &&
+              TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE) &&
+              TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB) &&
+              TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+              TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, h) &&
+              (compression == COMPRESSION_CCITTFAX4
+                   ? TIFFSetField(tif, TIFFTAG_GROUP4OPTIONS, 0)
+                   // Fine resolution: libtiff codes a 1-D row before every three 2-D rows.
+                   : TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, g3_options) &&
+                         TIFFSetField(tif, TIFFTAG_YRESOLUTION, 196.0) &&
+                         TIFFSetField(tif, TIFFTAG_XRESOLUTION, 204.0));
     const tmsize_t size = static_cast<tmsize_t>(bitmap.stride()) * static_cast<tmsize_t>(h);
     ok = ok && TIFFWriteEncodedStrip(tif, 0, const_cast<uint8_t*>(bitmap.row(0)), size) >= 0;
     uint64_t offset = ok ? TIFFGetStrileOffset(tif, 0) : 0;
@@ -90,6 +95,16 @@ std::string encode_g4(const Bitmap& bitmap) {
         throw std::runtime_error("libtiff could not encode a page image");
     return std::string(reinterpret_cast<const char*>(file.data.data() + offset),
                        static_cast<size_t>(count));
+}
+
+}  // namespace
+
+std::string encode_g4(const Bitmap& bitmap) {
+    return encode(bitmap, COMPRESSION_CCITTFAX4, 0);
+}
+
+std::string encode_g3(const Bitmap& bitmap, bool two_dimensional) {
+    return encode(bitmap, COMPRESSION_CCITTFAX3, two_dimensional ? GROUP3OPT_2DENCODING : 0);
 }
 
 }  // namespace mkarchive
