@@ -9,6 +9,12 @@
 namespace mkarchive {
 namespace {
 
+// A minority of pages carry a plain text layer over the scan. Drawn from the page's own seed,
+// so that the choice leaves the rest of the plan as it was.
+bool plain_text_layer(uint64_t page_seed) {
+    return Rng(page_seed, salt_of("text layer")).chance(200);
+}
+
 JpegKind pick_jpeg_kind(Rng& rng) {
     unsigned roll = static_cast<unsigned>(rng.below(100));
     if (roll < 75) return JpegKind::baseline_rgb;
@@ -33,6 +39,7 @@ void plan_issue_pages(DocumentPlan& doc, int page_count, int min_article, int ma
     cover.article = 0;
     cover.article_end = true;
     cover.seed = rng.next();
+    cover.visible_text = plain_text_layer(cover.seed);
     doc.pages.push_back(cover);
 
     int page = 2;
@@ -54,6 +61,7 @@ void plan_issue_pages(DocumentPlan& doc, int page_count, int min_article, int ma
             p.columns = columns;
             p.line_strings = line_strings;
             p.seed = rng.next();
+            p.visible_text = plain_text_layer(p.seed);
             if (k == 0) {
                 p.kind = PageKind::article_start;
             } else if (rng.chance(120)) {
@@ -78,6 +86,7 @@ struct FixedPage {
     PageKind kind;
     int columns;
     bool line_strings;
+    bool visible_text;
     int picture;  // -1 none, else a JpegKind
     bool drawing;
     int article;
@@ -87,17 +96,17 @@ struct FixedPage {
 const std::vector<std::vector<FixedPage>>& tiny_layouts() {
     using K = PageKind;
     static const std::vector<std::vector<FixedPage>> layouts = {
-        {{K::cover, 2, false, -1, true, 0},
-         {K::article_start, 2, false, static_cast<int>(JpegKind::baseline_rgb), false, 1},
-         {K::continuation, 2, true, static_cast<int>(JpegKind::baseline_gray), false, 1},
-         {K::advertisement, 2, false, -1, false, 1}},
-        {{K::cover, 2, false, -1, true, 0},
-         {K::article_start, 3, false, static_cast<int>(JpegKind::progressive_rgb), true, 1},
-         {K::article_start, 2, true, -1, true, 2}},
-        {{K::cover, 2, false, -1, true, 0},
-         {K::article_start, 3, false, static_cast<int>(JpegKind::progressive_gray), false, 1},
-         {K::advertisement, 3, false, -1, false, 1},
-         {K::continuation, 3, false, -1, false, 1}},
+        {{K::cover, 2, false, false, -1, true, 0},
+         {K::article_start, 2, false, false, static_cast<int>(JpegKind::baseline_rgb), false, 1},
+         {K::continuation, 2, true, true, static_cast<int>(JpegKind::baseline_gray), false, 1},
+         {K::advertisement, 2, false, false, -1, false, 1}},
+        {{K::cover, 2, false, true, -1, true, 0},
+         {K::article_start, 3, false, false, static_cast<int>(JpegKind::progressive_rgb), true, 1},
+         {K::article_start, 2, true, false, -1, true, 2}},
+        {{K::cover, 2, false, false, -1, true, 0},
+         {K::article_start, 3, false, true, static_cast<int>(JpegKind::progressive_gray), false, 1},
+         {K::advertisement, 3, false, false, -1, false, 1},
+         {K::continuation, 3, false, false, -1, false, 1}},
     };
     return layouts;
 }
@@ -120,6 +129,7 @@ void plan_fixed_pages(DocumentPlan& doc, const std::vector<FixedPage>& pages, Rn
         p.kind = f.kind;
         p.columns = f.columns;
         p.line_strings = f.line_strings;
+        p.visible_text = f.visible_text;
         p.has_picture = f.picture >= 0;
         if (p.has_picture) p.picture = static_cast<JpegKind>(f.picture);
         p.has_drawing = f.drawing;
@@ -148,6 +158,7 @@ void plan_manual(DocumentPlan& doc, Rng& rng) {
     cover.has_drawing = true;
     cover.article_end = true;
     cover.seed = rng.next();
+    cover.visible_text = plain_text_layer(cover.seed);
     doc.pages.push_back(cover);
     const auto& sections = manual_sections();
     for (size_t i = 0; i < sections.size(); ++i) {
@@ -164,6 +175,7 @@ void plan_manual(DocumentPlan& doc, Rng& rng) {
         p.article = static_cast<int>(i) + 1;
         p.article_end = true;
         p.seed = rng.next();
+        p.visible_text = plain_text_layer(p.seed);
         doc.pages.push_back(p);
     }
 }

@@ -18,6 +18,7 @@ struct PagePlan {
     PageKind kind = PageKind::continuation;
     int columns = 2;
     bool line_strings = false;  // one string per line instead of one per word
+    bool visible_text = false;  // the text layer over the scan is plain, not invisible
     bool has_picture = false;
     JpegKind picture = JpegKind::baseline_rgb;
     bool has_drawing = false;

@@ -43,10 +43,13 @@ void append_tokens(const Vocabulary& vocab, std::string_view text, std::vector<u
 // Composes one document, writes its PDF when planned, and returns its index entry (word
 // numbers are token-table indexes until the symbol ids are known).
 IndexIssue build_document(const Vocabulary& vocab, const ArchivePlan& plan, const DocumentPlan& doc,
-                          const GeneratorOptions& options) {
+                          const GeneratorOptions& options, std::unique_ptr<ScanFont>& font) {
     DocumentComposer composer(vocab, plan, doc, options.seed);
     std::unique_ptr<PdfDocumentBuilder> pdf;
-    if (doc.write_pdf) pdf = std::make_unique<PdfDocumentBuilder>(issue_long_title(doc.number));
+    if (doc.write_pdf) {
+        if (!font) font = std::make_unique<ScanFont>();
+        pdf = std::make_unique<PdfDocumentBuilder>(issue_long_title(doc.number), *font);
+    }
     const bool indexed = doc.number != kManualNumber;
 
     IndexIssue issue;
@@ -114,12 +117,14 @@ GeneratorSummary generate_archive(const GeneratorOptions& options) {
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
     auto worker = [&] {
+        // One per thread: its glyphs serve every document the thread builds.
+        std::unique_ptr<ScanFont> font;
         for (;;) {
             size_t k = next.fetch_add(1);
             if (k >= order.size() || failed) return;
             size_t d = order[k];
             try {
-                issues[d] = build_document(vocab, plan, plan.documents[d], options);
+                issues[d] = build_document(vocab, plan, plan.documents[d], options, font);
             } catch (const std::exception& e) {
                 errors[d] = e.what();
                 failed = true;

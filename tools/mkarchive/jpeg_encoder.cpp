@@ -69,6 +69,15 @@ std::vector<unsigned char> paint(const Picture& p) {
                           rng.range(120, 230), rng.range(80, 200), rng.range(60, 160)});
     }
     const uint64_t ns = rng.next();
+    // The ridges depend on the column alone.
+    std::vector<int> ridges(static_cast<size_t>(layers) * static_cast<size_t>(w));
+    for (int l = 0; l < layers; ++l)
+        for (int x = 0; x < w; ++x)
+            ridges[static_cast<size_t>(l) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+                base[l] +
+                (noise(ns + static_cast<uint64_t>(l), x, l * 97, std::max(8, w / (3 + 2 * l))) -
+                 128) *
+                    h / 900;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             int r = sky_r + (255 - sky_r) * y / (2 * h);
@@ -76,13 +85,12 @@ std::vector<unsigned char> paint(const Picture& p) {
             int b = sky_b;
             int dx = x - sun_x, dy = y - sun_y;
             if (dx * dx + dy * dy < sun_r * sun_r) r = 255, g = 240, b = 160;
+            int t = -1;  // the ground's texture, made when a layer covers the pixel
             for (int l = 0; l < layers; ++l) {
-                int ridge = base[l] + (noise(ns + static_cast<uint64_t>(l), x, l * 97,
-                                             std::max(8, w / (3 + 2 * l))) -
-                                       128) *
-                                          h / 900;
+                int ridge = ridges[static_cast<size_t>(l) * static_cast<size_t>(w) +
+                                   static_cast<size_t>(x)];
                 if (y >= ridge) {
-                    int t = noise(ns ^ 0xABCD, x, y, 6) / 8;
+                    if (t < 0) t = noise(ns ^ 0xABCD, x, y, 6) / 8;
                     r = tint[l][0] + t;
                     g = tint[l][1] + t;
                     b = tint[l][2] + t / 2;

@@ -194,6 +194,8 @@ PageContent DocumentComposer::compose_page(size_t index) {
             break;
     }
     if (inserts_pending()) throw std::logic_error("planted words did not fit their page");
+    for (TextRun& run : out.runs)
+        if (run.scanned) run.invisible = !page.visible_text;
     return out;
 }
 
@@ -560,6 +562,7 @@ void DocumentComposer::bitmap_words(const std::string& line, int x, int y, int s
             run.y = baseline;
             run.size = size;
             run.invisible = true;
+            run.scanned = false;
             double natural = text_width_pt(run.text, size);
             double target = pt_of_px(static_cast<double>((end - start) * 6 - 1) * scale);
             run.hscale = natural > 0 ? target / natural : 1;
@@ -637,6 +640,7 @@ void DocumentComposer::compose_advertisement(const PagePlan& page, Rng& rng, Pag
     run.y = kPageHeight - pt_of_px(fy + 7);
     run.size = std::min(4.0, (pt_of_px(inner_right - inner_left)) / (text_width(fine) / 1000.0));
     run.invisible = true;
+    run.scanned = false;
     out.runs.push_back(std::move(run));
     for (const std::string& line : fine_lines) {
         out.graphics.push_back(bitmap_text(line, inner_left, fy, 1));

@@ -32,6 +32,7 @@ struct TextRun {
     double size = 10;     // font size
     double hscale = 1;    // horizontal scaling, 1 = normal
     bool invisible = false;
+    bool scanned = true;  // printed into the page image from this run (else a graphic shows it)
 };
 
 enum class GraphicKind { fill_rect, frame_rect, line, circle, text, dotted_line, drawing };

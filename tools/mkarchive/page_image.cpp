@@ -5,6 +5,7 @@
 
 #include "tools/mkarchive/bitmap_font.h"
 #include "tools/mkarchive/rng.h"
+#include "tools/mkarchive/scan_font.h"
 
 namespace mkarchive {
 
@@ -108,6 +109,37 @@ void Bitmap::text(int x, int y, int scale, std::string_view s, bool white) {
     }
 }
 
+void Bitmap::stamp(int x, int y, int w, int h, int stride, const uint8_t* bits) {
+    if (x >= 0 && y >= 0 && x + w <= width_ && y + h <= height_) {
+        const int shift = x & 7;
+        const int last = stride_ - 1;
+        for (int r = 0; r < h; ++r) {
+            uint8_t* dst = bits_.data() + static_cast<size_t>(y + r) * stride_ + (x >> 3);
+            const uint8_t* src = bits + static_cast<size_t>(r) * stride;
+            const int room = last - (x >> 3);
+            for (int i = 0; i < stride; ++i) {
+                if (!src[i]) continue;
+                dst[i] = static_cast<uint8_t>(dst[i] | (src[i] >> shift));
+                // Bits past the glyph's width are clear, so the spill may stop at the row end.
+                if (shift && i < room)
+                    dst[i + 1] = static_cast<uint8_t>(dst[i + 1] | (src[i] << (8 - shift)));
+            }
+        }
+        return;
+    }
+    for (int r = 0; r < h; ++r) {
+        const int yy = y + r;
+        if (yy < 0 || yy >= height_) continue;
+        for (int c = 0; c < w; ++c) {
+            const int xx = x + c;
+            if (xx < 0 || xx >= width_) continue;
+            if ((bits[static_cast<size_t>(r) * stride + (c >> 3)] >> (7 - (c & 7))) & 1)
+                bits_[static_cast<size_t>(yy) * stride_ + (xx >> 3)] |=
+                    static_cast<uint8_t>(0x80u >> (xx & 7));
+        }
+    }
+}
+
 void draw_line_art(Bitmap& b, int x0, int y0, int x1, int y1, uint64_t seed) {
     Rng rng(seed, salt_of("drawing"));
     if (x1 - x0 < 40 || y1 - y0 < 40) return;
@@ -193,7 +225,7 @@ void draw_line_art(Bitmap& b, int x0, int y0, int x1, int y1, uint64_t seed) {
     }
 }
 
-void render_page_image(const PageContent& page, Bitmap& b) {
+void render_page_image(const PageContent& page, Bitmap& b, ScanFont& font) {
     b.clear();
     for (const Graphic& g : page.graphics) {
         switch (g.kind) {
@@ -220,8 +252,13 @@ void render_page_image(const PageContent& page, Bitmap& b) {
                 break;
         }
     }
-    // Scanning dust: small specks, a few of them in clusters.
+    // Each sheet went through the scanner on its own: its own darkness, its own rough edges.
     Rng rng(page.image_seed, salt_of("speckle"));
+    const int darkness = rng.range(-1, 1);
+    const uint64_t noise = rng.next();
+    for (size_t i = 0; i < page.runs.size(); ++i)
+        if (page.runs[i].scanned) font.print(b, page.runs[i], darkness, noise + i);
+    // Scanning dust: small specks, a few of them in clusters.
     int specks = rng.range(150, 450);
     for (int i = 0; i < specks; ++i) {
         int x = static_cast<int>(rng.below(kImageWidth));

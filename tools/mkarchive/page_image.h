@@ -27,14 +27,20 @@ public:
     void line(int x0, int y0, int x1, int y1, int width);
     void circle(int cx, int cy, int r, int width);
     void text(int x, int y, int scale, std::string_view text, bool white = false);
+    // Ors in a packed 1-bit image (rows of stride bytes, MSB first) with its top left at (x, y),
+    // clipped to the raster.
+    void stamp(int x, int y, int width, int height, int stride, const uint8_t* bits);
 
 private:
     int width_, height_, stride_;
     std::vector<uint8_t> bits_;
 };
 
-// Draws the page's graphics and a light speckle of scanning dust.
-void render_page_image(const PageContent& page, Bitmap& bitmap);
+class ScanFont;
+
+// Draws the page's graphics and prints its scanned text runs, then adds a light speckle of
+// scanning dust.
+void render_page_image(const PageContent& page, Bitmap& bitmap, ScanFont& font);
 
 // Draws one of the line drawings (diagrams, landscapes, machinery, charts) into a box.
 void draw_line_art(Bitmap& bitmap, int x0, int y0, int x1, int y1, uint64_t seed);

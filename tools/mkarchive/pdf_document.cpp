@@ -8,8 +8,8 @@
 
 namespace mkarchive {
 
-PdfDocumentBuilder::PdfDocumentBuilder(std::string title)
-    : title_(std::move(title)), bitmap_(kImageWidth, kImageHeight) {
+PdfDocumentBuilder::PdfDocumentBuilder(std::string title, ScanFont& font)
+    : title_(std::move(title)), scan_font_(font), bitmap_(kImageWidth, kImageHeight) {
     catalog_ = writer_.reserve();
     pages_ = writer_.reserve();
     font_ = writer_.reserve();
@@ -64,7 +64,7 @@ void PdfDocumentBuilder::add_page(const PageContent& page) {
     for (size_t i = 0; i < page.pictures.size(); ++i) pictures.push_back(writer_.reserve());
     page_objects_.push_back(page_obj);
 
-    render_page_image(page, bitmap_);
+    render_page_image(page, bitmap_, scan_font_);
     writer_.stream_object(image,
                           "/Type /XObject /Subtype /Image /Width 2550 /Height 3300 "
                           "/ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /CCITTFaxDecode "

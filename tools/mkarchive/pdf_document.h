@@ -1,4 +1,4 @@
-// Builds one issue document: a page object per composed page with its CCITT page image, its
+// Builds one issue document: a page object per composed page with its CCITT page scan, its
 // JPEG pictures and its text layer in Times-Roman, then the outline and the document info.
 #pragma once
 
@@ -8,12 +8,14 @@
 #include "tools/mkarchive/page_content.h"
 #include "tools/mkarchive/page_image.h"
 #include "tools/mkarchive/pdf_writer.h"
+#include "tools/mkarchive/scan_font.h"
 
 namespace mkarchive {
 
 class PdfDocumentBuilder {
 public:
-    explicit PdfDocumentBuilder(std::string title);
+    // The font prints the scans; it must outlive the builder.
+    PdfDocumentBuilder(std::string title, ScanFont& font);
 
     void add_page(const PageContent& page);
     // An outline entry pointing at a page (from 1); entries keep the order they are added in.
@@ -28,6 +30,7 @@ private:
     uint32_t catalog_, pages_, font_, descriptor_, info_, outlines_;
     std::vector<uint32_t> page_objects_;
     std::vector<std::pair<std::string, int>> outline_;
+    ScanFont& scan_font_;
     Bitmap bitmap_;
 };
 

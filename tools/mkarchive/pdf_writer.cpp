@@ -8,9 +8,11 @@
 
 namespace mkarchive {
 
-PdfWriter::PdfWriter() : offsets_(1, 0) {
+PdfWriter::PdfWriter(std::string_view version) : offsets_(1, 0) {
     // The binary comment tells transfer programs that the file is not text.
-    out_ = "%PDF-1.2\n%\xE2\xE3\xCF\xD3\n";
+    out_ = "%PDF-";
+    out_ += version;
+    out_ += "\n%\xE2\xE3\xCF\xD3\n";
 }
 
 uint32_t PdfWriter::reserve() {
@@ -38,7 +40,7 @@ void PdfWriter::stream_object(uint32_t number, std::string_view entries, std::st
     out_ += "\nendstream\nendobj\n";
 }
 
-std::string PdfWriter::finish(uint32_t root, uint32_t info) {
+std::string PdfWriter::finish(uint32_t root, uint32_t info, std::string_view trailer_entries) {
     const uint64_t xref = out_.size();
     char line[32];
     out_ += "xref\n0 " + std::to_string(offsets_.size()) + "\n";
@@ -50,7 +52,12 @@ std::string PdfWriter::finish(uint32_t root, uint32_t info) {
         out_ += line;
     }
     out_ += "trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root " +
-            std::to_string(root) + " 0 R /Info " + std::to_string(info) + " 0 R >>\n";
+            std::to_string(root) + " 0 R /Info " + std::to_string(info) + " 0 R";
+    if (!trailer_entries.empty()) {
+        out_ += ' ';
+        out_ += trailer_entries;
+    }
+    out_ += " >>\n";
     out_ += "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
     return std::move(out_);
 }

@@ -1,5 +1,6 @@
-// A small PDF 1.2 writer: numbered objects written in any order, streams with their lengths,
-// a classic cross-reference table and a trailer. No object streams, no LZW, no encryption.
+// A small PDF writer (version 1.2 unless told): numbered objects written in any order, streams
+// with their lengths, a classic cross-reference table and a trailer. No object streams, no LZW;
+// encrypted data is the caller's.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,8 @@ namespace mkarchive {
 
 class PdfWriter {
 public:
-    PdfWriter();
+    // version: what the header names, "1.2" or later.
+    explicit PdfWriter(std::string_view version = "1.2");
 
     // A new object number; every number handed out must be written before finish.
     uint32_t reserve();
@@ -19,8 +21,9 @@ public:
     void object(uint32_t number, std::string_view body);
     void stream_object(uint32_t number, std::string_view dictionary_entries, std::string_view data);
 
-    // Appends the cross-reference table and the trailer and returns the whole file.
-    std::string finish(uint32_t root, uint32_t info);
+    // Appends the cross-reference table and the trailer (with further entries when given) and
+    // returns the whole file.
+    std::string finish(uint32_t root, uint32_t info, std::string_view trailer_entries = {});
 
 private:
     std::string out_;

@@ -602,9 +602,82 @@ TEST_F(SampleArchive, TextLayerDrawsWordsLinesAndInvisibleCopy) {
     }
     EXPECT_GT(word_pages, line_pages);
     EXPECT_GE(line_pages, 1u);
-    EXPECT_GE(invisible_pages, 1u);
-    EXPECT_GT(visible_pages, invisible_pages);
+    // Scans carry an invisible text layer; a minority of pages a plain one.
+    EXPECT_GE(visible_pages, 2u);
+    EXPECT_GT(invisible_pages, 2 * visible_pages);
     EXPECT_GT(longest, 128u);
+}
+
+// Each page image is a scan of the whole page: where the text layer puts a word, the image
+// has the word's ink, and only the graphics and dust are printed elsewhere.
+TEST_F(SampleArchive, ScansShowTheWordsOfTheTextLayer) {
+    size_t words = 0, inked = 0;
+    for (const std::string& pdf : g->pdfs) {
+        SCOPED_TRACE(pdf);
+        fs::path out = g->root / "scan";
+        fs::create_directories(out);
+        RunResult r = run({"pdfimages", (g->dir / pdf).string(), (out / "img").string()}, g->root);
+        ASSERT_EQ(r.err, "");
+        r = run({"pdftotext", "-bbox", (g->dir / pdf).string(), "-"}, g->root);
+        ASSERT_EQ(r.err, "");
+        std::vector<std::string> scans;
+        for (const auto& e : fs::directory_iterator(out))
+            if (e.path().extension() == ".pbm") scans.push_back(e.path().string());
+        std::sort(scans.begin(), scans.end());
+        ASSERT_EQ(scans.size(), page_texts(pdf).size());
+
+        size_t page = 0, at = 0;
+        std::string pbm;
+        const std::string header = "P4\n2550 3300\n";
+        auto ink = [&](double x0, double y0, double x1, double y1) {
+            size_t black = 0;
+            for (int y = static_cast<int>(y0 * 300 / 72); y < static_cast<int>(y1 * 300 / 72); ++y)
+                for (int x = static_cast<int>(x0 * 300 / 72); x < static_cast<int>(x1 * 300 / 72);
+                     ++x)
+                    if (x >= 0 && x < 2550 && y >= 0 && y < 3300 &&
+                        ((pbm[header.size() + static_cast<size_t>(y) * 319 + (x >> 3)] >>
+                          (7 - (x & 7))) &
+                         1))
+                        ++black;
+            return black;
+        };
+        size_t page_words = 0, word_ink = 0;
+        double word_area = 0;
+        while ((at = r.out.find("<page ", at)) != std::string::npos) {
+            if (page > 0) {
+                // Words are printed dark; the page as a whole is mostly paper, the masthead band
+                // too.
+                EXPECT_GT(static_cast<double>(word_ink), word_area * 0.08) << "page " << page;
+                EXPECT_LT(ink(0, 0, 612, 792), 2550u * 3300u / 4) << "page " << page;
+            }
+            pbm = read_file(scans.at(page++));
+            ASSERT_EQ(pbm.substr(0, header.size()), header);
+            ASSERT_EQ(pbm.size(), header.size() + 319u * 3300u);
+            size_t end = r.out.find("</page>", at);
+            page_words = word_ink = 0;
+            word_area = 0;
+            for (size_t w = r.out.find("<word ", at); w < end; w = r.out.find("<word ", w + 1)) {
+                double box[4];
+                const char* keys[4] = {"xMin=\"", "yMin=\"", "xMax=\"", "yMax=\""};
+                for (int k = 0; k < 4; ++k)
+                    box[k] = std::stod(r.out.substr(r.out.find(keys[k], w) + 6, 12));
+                // The fine print of advertisements is one string over several printed lines.
+                if (box[3] - box[1] < 5) continue;
+                ++page_words;
+                ++words;
+                size_t black = ink(box[0], box[1], box[2], box[3]);
+                if (black > 0) ++inked;
+                word_ink += black;
+                word_area += (box[2] - box[0]) * (box[3] - box[1]) * (300.0 / 72) * (300.0 / 72);
+            }
+            EXPECT_GT(page_words, 20u) << "page " << page;
+            at = end;
+        }
+        EXPECT_GT(static_cast<double>(word_ink), word_area * 0.08) << "page " << page;
+        fs::remove_all(out);
+    }
+    EXPECT_GT(words, 3000u);
+    EXPECT_GT(inked, words * 999 / 1000);
 }
 
 TEST_F(SampleArchive, OutlineHasOneEntryPerArticle) {
