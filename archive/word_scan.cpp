@@ -1,0 +1,151 @@
+// Vector code through the compiler's vector extensions: a block of ids is loaded
+// unaligned with memcpy, compared lane by lane, and only a block with a match is
+// looked at word by word. AVX2 where the processor has it, else SSE2-wide code
+// that any x86-64 (and other targets, in their own vector units) runs.
+
+#include "archive/word_scan.h"
+
+#include <cstring>
+
+#include "foundation/byte_reader.h"
+
+namespace {
+
+// Initial-exec: the library is linked, never opened at run time, and the count
+// is kept on every scan.
+__attribute__((tls_model("initial-exec"))) thread_local std::uint64_t compared = 0;
+
+inline std::uint32_t load(const unsigned char* words, std::uint32_t p) {
+    return zByteReader::load_u32(words + std::size_t(p) * 4);
+}
+
+std::uint32_t find_any_scalar(const unsigned char* words, std::uint32_t from, std::uint32_t to,
+                              const std::uint32_t* ids, std::uint32_t n) {
+    for (std::uint32_t p = from; p < to; ++p) {
+        std::uint32_t w = load(words, p);
+        for (std::uint32_t i = 0; i < n; ++i)
+            if (w == ids[i]) return p;
+    }
+    return to;
+}
+
+std::uint32_t count_scalar(const unsigned char* words, std::uint32_t from, std::uint32_t to,
+                           std::uint32_t id) {
+    std::uint32_t c = 0;
+    for (std::uint32_t p = from; p < to; ++p) c += load(words, p) == id;
+    return c;
+}
+
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+
+// Two vectors of BYTES each per step; a match anywhere in the step is found
+// again word by word. Vectors stay inside each function (never passed), so
+// both widths compile in any target.
+#define VX_SCAN_KERNELS(SUFFIX, BYTES, ATTRIBUTES)                                             \
+    ATTRIBUTES std::uint32_t find_any_##SUFFIX(const unsigned char* words, std::uint32_t from, \
+                                               std::uint32_t to, const std::uint32_t* ids,     \
+                                               std::uint32_t n) {                              \
+        typedef std::uint32_t Vector __attribute__((vector_size(BYTES)));                      \
+        constexpr std::uint32_t lanes = BYTES / 4, step = 2 * lanes, max_ids = 16;             \
+        if (n > max_ids) return find_any_scalar(words, from, to, ids, n);                      \
+        Vector wanted[max_ids];                                                                \
+        for (std::uint32_t i = 0; i < n; ++i) wanted[i] = Vector{} + ids[i];                   \
+        std::uint32_t p = from;                                                                \
+        for (; to - p >= step; p += step) {                                                    \
+            Vector a, b;                                                                       \
+            std::memcpy(&a, words + std::size_t(p) * 4, sizeof a);                             \
+            std::memcpy(&b, words + std::size_t(p + lanes) * 4, sizeof b);                     \
+            Vector hit = (Vector)(a == wanted[0]) | (Vector)(b == wanted[0]);                  \
+            for (std::uint32_t i = 1; i < n; ++i)                                              \
+                hit |= (Vector)(a == wanted[i]) | (Vector)(b == wanted[i]);                    \
+            std::uint32_t any = 0;                                                             \
+            for (std::uint32_t i = 0; i < lanes; ++i) any |= hit[i];                           \
+            if (any != 0) return find_any_scalar(words, p, p + step, ids, n);                  \
+        }                                                                                      \
+        return find_any_scalar(words, p, to, ids, n);                                          \
+    }                                                                                          \
+    ATTRIBUTES std::uint32_t count_##SUFFIX(const unsigned char* words, std::uint32_t from,    \
+                                            std::uint32_t to, std::uint32_t id) {              \
+        typedef std::uint32_t Vector __attribute__((vector_size(BYTES)));                      \
+        constexpr std::uint32_t lanes = BYTES / 4, step = 2 * lanes;                           \
+        const Vector wanted = Vector{} + id;                                                   \
+        Vector sum = {};                                                                       \
+        std::uint32_t p = from;                                                                \
+        /* Each lane counts at most two a step: no lane overflows. */                          \
+        for (; to - p >= step; p += step) {                                                    \
+            Vector a, b;                                                                       \
+            std::memcpy(&a, words + std::size_t(p) * 4, sizeof a);                             \
+            std::memcpy(&b, words + std::size_t(p + lanes) * 4, sizeof b);                     \
+            sum -= (Vector)(a == wanted);                                                      \
+            sum -= (Vector)(b == wanted);                                                      \
+        }                                                                                      \
+        std::uint32_t c = 0;                                                                   \
+        for (std::uint32_t i = 0; i < lanes; ++i) c += sum[i];                                 \
+        return c + count_scalar(words, p, to, id);                                             \
+    }
+
+#if defined(__x86_64__)
+#define VX_WIDE_TARGET __attribute__((target("avx2")))
+
+VX_SCAN_KERNELS(wide, 32, VX_WIDE_TARGET)
+const bool wide = __builtin_cpu_supports("avx2");
+#else
+const bool wide = false;
+std::uint32_t find_any_wide(const unsigned char*, std::uint32_t, std::uint32_t to,
+                            const std::uint32_t*, std::uint32_t) {
+    return to;
+}
+std::uint32_t count_wide(const unsigned char*, std::uint32_t, std::uint32_t, std::uint32_t) {
+    return 0;
+}
+#endif
+
+VX_SCAN_KERNELS(narrow, 16, )
+
+#else
+
+const bool wide = false;
+std::uint32_t find_any_wide(const unsigned char* words, std::uint32_t from, std::uint32_t to,
+                            const std::uint32_t* ids, std::uint32_t n) {
+    return find_any_scalar(words, from, to, ids, n);
+}
+std::uint32_t count_wide(const unsigned char* words, std::uint32_t from, std::uint32_t to,
+                         std::uint32_t id) {
+    return count_scalar(words, from, to, id);
+}
+std::uint32_t find_any_narrow(const unsigned char* words, std::uint32_t from, std::uint32_t to,
+                              const std::uint32_t* ids, std::uint32_t n) {
+    return find_any_scalar(words, from, to, ids, n);
+}
+std::uint32_t count_narrow(const unsigned char* words, std::uint32_t from, std::uint32_t to,
+                           std::uint32_t id) {
+    return count_scalar(words, from, to, id);
+}
+
+#endif
+
+}  // namespace
+
+namespace zVXWordScan {
+
+std::uint32_t find_any(const unsigned char* words, std::uint32_t from, std::uint32_t to,
+                       const std::uint32_t* ids, std::uint32_t n) {
+    if (from >= to || n == 0) return to;
+    std::uint32_t at =
+        wide ? find_any_wide(words, from, to, ids, n) : find_any_narrow(words, from, to, ids, n);
+    compared += at < to ? at - from + 1 : to - from;
+    return at;
+}
+
+std::uint32_t count(const unsigned char* words, std::uint32_t from, std::uint32_t to,
+                    std::uint32_t id) {
+    if (from >= to) return 0;
+    compared += to - from;
+    return wide ? count_wide(words, from, to, id) : count_narrow(words, from, to, id);
+}
+
+std::uint64_t words_compared() {
+    return compared;
+}
+
+}  // namespace zVXWordScan
