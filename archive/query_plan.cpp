@@ -179,8 +179,58 @@ bool zVXQueryPlan::compile(const zObjectBase* tree, const zVXSearchConstraint* s
             });
         }
     }
+    // The words one pass looks for; a word inside a NEAR is no leaf.
+    leaf_ids_.clear();
+    for (const Node& n : nodes_) {
+        if (n.kind != near) continue;
+        nodes_[n.left].set = 1;
+        nodes_[n.right].set = 1;
+    }
+    for (Node& n : nodes_) {
+        if (n.kind != word || n.set == 1) continue;
+        zUInt32 id = ids_[n.first];
+        auto it = std::find(leaf_ids_.begin(), leaf_ids_.end(), id);
+        n.anchor = zUInt32(it - leaf_ids_.begin());
+        if (it == leaf_ids_.end()) leaf_ids_.push_back(id);
+    }
     valid_ = true;
     return true;
+}
+
+int zVXQueryPlan::decide(zUInt32 index, std::uint32_t found, bool final, const unsigned char* words,
+                         zUInt32 first, zUInt32 last, zUInt32 lo, zUInt32 hi,
+                         zUInt32 near_distance) const {
+    const Node& n = nodes_[index];
+    int value = 0;
+    switch (n.kind) {
+        case never:
+            break;
+        case word:
+            value = found >> n.anchor & 1 ? 1 : final ? 0 : -1;
+            break;
+        case phrase:
+        case near:
+            value = !final ? -1
+                           : evaluate(index, words, first, last, lo, hi, near_distance) != n.negate;
+            break;
+        case all_of:
+        case any_of: {
+            // all_of: false decides; any_of: true decides.
+            const int decisive = n.kind == all_of ? 0 : 1;
+            value = 1 - decisive;
+            for (zUInt32 i = 0; i < n.count; ++i) {
+                int v = decide(children_[n.first + i], found, final, words, first, last, lo, hi,
+                               near_distance);
+                if (v == decisive) {
+                    value = decisive;
+                    break;
+                }
+                if (v < 0) value = -1;
+            }
+            break;
+        }
+    }
+    return value < 0 ? value : (value != 0) != n.negate;
 }
 
 std::uint64_t zVXQueryPlan::frequency(zUInt32 id) const {
@@ -301,5 +351,34 @@ zUInt32 zVXQueryPlan::count_hits(zVXWordIds ids, zUInt32 first, zUInt32 last, zU
     if (counts_root_ && n.kind == word)
         return zVXWordScan::count(words, first, last, ids_[n.first]);
     if (counts_root_) return n.kind == phrase ? count_phrase(n, words, first, last) : 0;
-    return evaluate(root_, words, first, last, lo, hi, near_distance) ? 1 : 0;
+    if (leaf_ids_.empty() || leaf_ids_.size() > max_leaves)
+        return evaluate(root_, words, first, last, lo, hi, near_distance) ? 1 : 0;
+    // One pass for all words: each found one leaves the set, and the pass ends
+    // as soon as the words found decide the tree.
+    zUInt32 looking[max_leaves];
+    zUInt32 bits[max_leaves];
+    zUInt32 open = zUInt32(leaf_ids_.size());
+    for (zUInt32 i = 0; i < open; ++i) {
+        looking[i] = leaf_ids_[i];
+        bits[i] = i;
+    }
+    std::uint32_t found = 0;
+    for (zUInt32 p = first;;) {
+        int v = decide(root_, found, false, words, first, last, lo, hi, near_distance);
+        if (v >= 0) return zUInt32(v);
+        if (open == 0) break;
+        p = zVXWordScan::find_any(words, p, last, looking, open);
+        if (p >= last) break;
+        zUInt32 id = load(words, p);
+        for (zUInt32 i = 0; i < open; ++i) {
+            if (looking[i] != id) continue;
+            found |= 1u << bits[i];
+            --open;
+            looking[i] = looking[open];
+            bits[i] = bits[open];
+            break;
+        }
+        ++p;
+    }
+    return zUInt32(decide(root_, found, true, words, first, last, lo, hi, near_distance));
 }

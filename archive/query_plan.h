@@ -20,6 +20,8 @@ public:
     // Most nodes and nesting a plan takes; larger trees stay trees.
     static constexpr zUInt32 max_nodes = 256;
     static constexpr zUInt32 max_depth = 32;
+    // Most words one pass over a page looks for at once.
+    static constexpr zUInt32 max_leaves = 16;
 
     // False (and an empty plan) when the tree is too large. The sample, when
     // given, is the text whose word frequencies choose the anchors.
@@ -58,6 +60,11 @@ private:
     zUInt32 count_phrase(const Node& n, const unsigned char* words, zUInt32 first,
                          zUInt32 last) const;
     bool phrase_at(const Node& n, const unsigned char* words, zUInt32 start) const;
+    // The tree's value from the words found so far (bit b: leaf_ids_[b]):
+    // 1 true, 0 false, -1 open. At the end (final) words not found are absent
+    // and phrases and NEARs are looked for.
+    int decide(zUInt32 node, std::uint32_t found, bool final, const unsigned char* words,
+               zUInt32 first, zUInt32 last, zUInt32 lo, zUInt32 hi, zUInt32 near_distance) const;
     // How often the word stands in the sample (its position in ids_ for ties).
     std::uint64_t frequency(zUInt32 id) const;
 
@@ -68,6 +75,9 @@ private:
     std::vector<Node> nodes_;
     std::vector<zUInt32> children_;
     std::vector<zUInt32> ids_;
+    // The distinct ids of the words that are operands of AND, OR and NOT (not
+    // of phrases or NEAR); a word node's bit is in its anchor field.
+    std::vector<zUInt32> leaf_ids_;
     // Word ids of the plan and their counts in the sample.
     std::vector<zUInt32> sampled_ids_;
     std::vector<std::uint64_t> sampled_counts_;

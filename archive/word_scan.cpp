@@ -42,27 +42,69 @@ std::uint32_t count_scalar(const unsigned char* words, std::uint32_t from, std::
 // again word by word. Vectors stay inside each function (never passed), so
 // both widths compile in any target.
 #define VX_SCAN_KERNELS(SUFFIX, BYTES, ATTRIBUTES)                                             \
-    ATTRIBUTES std::uint32_t find_any_##SUFFIX(const unsigned char* words, std::uint32_t from, \
-                                               std::uint32_t to, const std::uint32_t* ids,     \
-                                               std::uint32_t n) {                              \
+    /* N ids, known when compiled, so they stay in registers. */                               \
+    template <std::uint32_t N>                                                                 \
+    ATTRIBUTES std::uint32_t find_##SUFFIX(const unsigned char* words, std::uint32_t from,     \
+                                           std::uint32_t to, const std::uint32_t* ids) {       \
         typedef std::uint32_t Vector __attribute__((vector_size(BYTES)));                      \
-        constexpr std::uint32_t lanes = BYTES / 4, step = 2 * lanes, max_ids = 16;             \
-        if (n > max_ids) return find_any_scalar(words, from, to, ids, n);                      \
-        Vector wanted[max_ids];                                                                \
-        for (std::uint32_t i = 0; i < n; ++i) wanted[i] = Vector{} + ids[i];                   \
+        constexpr std::uint32_t lanes = BYTES / 4, step = 2 * lanes;                           \
+        Vector wanted[N];                                                                      \
+        for (std::uint32_t i = 0; i < N; ++i) wanted[i] = Vector{} + ids[i];                   \
         std::uint32_t p = from;                                                                \
         for (; to - p >= step; p += step) {                                                    \
             Vector a, b;                                                                       \
             std::memcpy(&a, words + std::size_t(p) * 4, sizeof a);                             \
             std::memcpy(&b, words + std::size_t(p + lanes) * 4, sizeof b);                     \
             Vector hit = (Vector)(a == wanted[0]) | (Vector)(b == wanted[0]);                  \
-            for (std::uint32_t i = 1; i < n; ++i)                                              \
+            for (std::uint32_t i = 1; i < N; ++i)                                              \
                 hit |= (Vector)(a == wanted[i]) | (Vector)(b == wanted[i]);                    \
-            std::uint32_t any = 0;                                                             \
-            for (std::uint32_t i = 0; i < lanes; ++i) any |= hit[i];                           \
-            if (any != 0) return find_any_scalar(words, p, p + step, ids, n);                  \
+            typedef std::uint64_t Halves __attribute__((vector_size(BYTES)));                  \
+            Halves h = (Halves)hit;                                                            \
+            std::uint64_t any = 0;                                                             \
+            for (std::uint32_t i = 0; i < BYTES / 8; ++i) any |= h[i];                         \
+            if (any != 0) return find_any_scalar(words, p, p + step, ids, N);                  \
         }                                                                                      \
-        return find_any_scalar(words, p, to, ids, n);                                          \
+        return find_any_scalar(words, p, to, ids, N);                                          \
+    }                                                                                          \
+    ATTRIBUTES std::uint32_t find_any_##SUFFIX(const unsigned char* words, std::uint32_t from, \
+                                               std::uint32_t to, const std::uint32_t* ids,     \
+                                               std::uint32_t n) {                              \
+        switch (n) {                                                                           \
+            case 1:                                                                            \
+                return find_##SUFFIX<1>(words, from, to, ids);                                 \
+            case 2:                                                                            \
+                return find_##SUFFIX<2>(words, from, to, ids);                                 \
+            case 3:                                                                            \
+                return find_##SUFFIX<3>(words, from, to, ids);                                 \
+            case 4:                                                                            \
+                return find_##SUFFIX<4>(words, from, to, ids);                                 \
+            case 5:                                                                            \
+                return find_##SUFFIX<5>(words, from, to, ids);                                 \
+            case 6:                                                                            \
+                return find_##SUFFIX<6>(words, from, to, ids);                                 \
+            case 7:                                                                            \
+                return find_##SUFFIX<7>(words, from, to, ids);                                 \
+            case 8:                                                                            \
+                return find_##SUFFIX<8>(words, from, to, ids);                                 \
+            case 9:                                                                            \
+                return find_##SUFFIX<9>(words, from, to, ids);                                 \
+            case 10:                                                                           \
+                return find_##SUFFIX<10>(words, from, to, ids);                                \
+            case 11:                                                                           \
+                return find_##SUFFIX<11>(words, from, to, ids);                                \
+            case 12:                                                                           \
+                return find_##SUFFIX<12>(words, from, to, ids);                                \
+            case 13:                                                                           \
+                return find_##SUFFIX<13>(words, from, to, ids);                                \
+            case 14:                                                                           \
+                return find_##SUFFIX<14>(words, from, to, ids);                                \
+            case 15:                                                                           \
+                return find_##SUFFIX<15>(words, from, to, ids);                                \
+            case 16:                                                                           \
+                return find_##SUFFIX<16>(words, from, to, ids);                                \
+            default:                                                                           \
+                return find_any_scalar(words, from, to, ids, n);                               \
+        }                                                                                      \
     }                                                                                          \
     ATTRIBUTES std::uint32_t count_##SUFFIX(const unsigned char* words, std::uint32_t from,    \
                                             std::uint32_t to, std::uint32_t id) {              \

@@ -109,22 +109,42 @@ std::string program_directory() {
 // ---- The word ids of the archive, read through the engine's accessors
 
 // The floor: one vectorised pass over every word id of every issue, comparing
-// each with one id and counting the equal ones, as a single-word scan must. Four
-// ids a step, loaded unaligned (records lie at any byte offset).
-typedef zUInt32 FloorVector __attribute__((vector_size(16)));
+// each with one id and counting the equal ones, as a single-word scan must:
+// sixteen ids a step, loaded unaligned (records lie at any byte offset), with
+// AVX2 where the processor has it.
+#define FLOOR_KERNEL(NAME, BYTES, ATTRIBUTES)                                                \
+    ATTRIBUTES zUInt32 NAME(const unsigned char* bytes, zUInt32 n, zUInt32 id) {             \
+        typedef zUInt32 Vector __attribute__((vector_size(BYTES)));                          \
+        constexpr zUInt32 lanes = BYTES / 4, step = 64 / 4;                                  \
+        const Vector wanted = Vector{} + id;                                                 \
+        Vector counts = {};                                                                  \
+        zUInt32 w = 0;                                                                       \
+        for (; w + step <= n; w += step) {                                                   \
+            for (zUInt32 k = 0; k < step; k += lanes) {                                      \
+                Vector v;                                                                    \
+                std::memcpy(&v, bytes + std::size_t(w + k) * 4, sizeof v);                   \
+                counts -= (Vector)(v == wanted);                                             \
+            }                                                                                \
+        }                                                                                    \
+        zUInt32 count = 0;                                                                   \
+        for (zUInt32 k = 0; k < lanes; ++k) count += counts[k];                              \
+        for (; w < n; ++w) count += zByteReader::load_u32(bytes + std::size_t(w) * 4) == id; \
+        return count;                                                                        \
+    }
+
+FLOOR_KERNEL(count_in_issue_sse2, 16, )
+#if defined(__x86_64__)
+FLOOR_KERNEL(count_in_issue_avx2, 32, __attribute__((target("avx2"))))
+const bool floor_avx2 = __builtin_cpu_supports("avx2");
+#else
+const bool floor_avx2 = false;
+zUInt32 count_in_issue_avx2(const unsigned char* bytes, zUInt32 n, zUInt32 id) {
+    return count_in_issue_sse2(bytes, n, id);
+}
+#endif
 
 zUInt32 count_in_issue(const unsigned char* bytes, zUInt32 n, zUInt32 id) {
-    const FloorVector wanted = {id, id, id, id};
-    FloorVector counts = {0, 0, 0, 0};
-    zUInt32 w = 0;
-    for (; w + 4 <= n; w += 4) {
-        FloorVector v;
-        std::memcpy(&v, bytes + std::size_t(w) * 4, sizeof v);
-        counts -= (FloorVector)(v == wanted);
-    }
-    zUInt32 count = counts[0] + counts[1] + counts[2] + counts[3];
-    for (; w < n; ++w) count += zByteReader::load_u32(bytes + std::size_t(w) * 4) == id;
-    return count;
+    return floor_avx2 ? count_in_issue_avx2(bytes, n, id) : count_in_issue_sse2(bytes, n, id);
 }
 
 zUInt32 scan_all_words(const zVXSearchEngine& engine, zUInt32 id) {
@@ -556,8 +576,9 @@ int run_benchmark(const Options& o) {
     const double scan = median_time(
         o.repeat, [&] { sink = scan_all_words(engine, no_word); }, &scan_fastest);
     (void)sink;
-    std::printf("floor, one vectorised pass over every word id: %s (%.2f GB/s), fastest %s\n",
-                ms(scan).c_str(), double(words) * 4 / scan / 1e9, ms(scan_fastest).c_str());
+    std::printf("floor, one vectorised pass over every word id (%s): %s (%.2f GB/s), fastest %s\n",
+                floor_avx2 ? "AVX2" : "SSE2", ms(scan).c_str(), double(words) * 4 / scan / 1e9,
+                ms(scan_fastest).c_str());
 
     const Vocabulary vocabulary = read_vocabulary(engine);
     const std::vector<Query> queries = make_queries(engine, vocabulary, o.near_distance);
