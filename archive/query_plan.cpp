@@ -193,6 +193,9 @@ bool zVXQueryPlan::compile(const zObjectBase* tree, const zVXSearchConstraint* s
         n.anchor = zUInt32(it - leaf_ids_.begin());
         if (it == leaf_ids_.end()) leaf_ids_.push_back(id);
     }
+    // Before a word is found only a constant tree is decided; phrases and NEARs
+    // are not looked at until the end, so no text is needed here.
+    decided_at_start_ = decide(root_, 0, false, nullptr, 0, 0, 0, 0, 0);
     valid_ = true;
     return true;
 }
@@ -219,8 +222,16 @@ int zVXQueryPlan::decide(zUInt32 index, std::uint32_t found, bool final, const u
             const int decisive = n.kind == all_of ? 0 : 1;
             value = 1 - decisive;
             for (zUInt32 i = 0; i < n.count; ++i) {
-                int v = decide(children_[n.first + i], found, final, words, first, last, lo, hi,
+                const Node& c = nodes_[children_[n.first + i]];
+                int v = 0;
+                if (c.kind == word) {
+                    // Inline: most operands are words.
+                    v = found >> c.anchor & 1 ? 1 : final ? 0 : -1;
+                    if (v >= 0 && c.negate) v = 1 - v;
+                } else {
+                    v = decide(children_[n.first + i], found, final, words, first, last, lo, hi,
                                near_distance);
+                }
                 if (v == decisive) {
                     value = decisive;
                     break;
@@ -362,10 +373,12 @@ zUInt32 zVXQueryPlan::count_hits(zVXWordIds ids, zUInt32 first, zUInt32 last, zU
         looking[i] = leaf_ids_[i];
         bits[i] = i;
     }
+    // An OR of words only is true at the first of them.
+    if (n.kind == any_of && !n.negate && n.anchor == n.count)
+        return zVXWordScan::find_any(words, first, last, &ids_[n.set], n.left) < last;
     std::uint32_t found = 0;
+    if (decided_at_start_ >= 0) return zUInt32(decided_at_start_);
     for (zUInt32 p = first;;) {
-        int v = decide(root_, found, false, words, first, last, lo, hi, near_distance);
-        if (v >= 0) return zUInt32(v);
         if (open == 0) break;
         p = zVXWordScan::find_any(words, p, last, looking, open);
         if (p >= last) break;
@@ -378,6 +391,8 @@ zUInt32 zVXQueryPlan::count_hits(zVXWordIds ids, zUInt32 first, zUInt32 last, zU
             bits[i] = bits[open];
             break;
         }
+        int v = decide(root_, found, false, words, first, last, lo, hi, near_distance);
+        if (v >= 0) return zUInt32(v);
         ++p;
     }
     return zUInt32(decide(root_, found, true, words, first, last, lo, hi, near_distance));

@@ -71,6 +71,8 @@ private:
     bool valid_ = false;
     // The tree is a word or a phrase, whose hits are its places.
     bool counts_root_ = false;
+    // decide's answer before any word is found: -1 unless the tree is constant.
+    int decided_at_start_ = -1;
     zUInt32 root_ = 0;
     std::vector<Node> nodes_;
     std::vector<zUInt32> children_;

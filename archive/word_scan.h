@@ -14,6 +14,10 @@ std::uint32_t find_any(const unsigned char* words, std::uint32_t from, std::uint
 std::uint32_t count(const unsigned char* words, std::uint32_t from, std::uint32_t to,
                     std::uint32_t id);
 
+// Turns the wide vector code off (or back on where the processor has it), so
+// tests reach both; answers whether it was on.
+bool use_wide_vectors(bool on);
+
 // The positions find_any and count have compared, per thread since it started:
 // what tests bound the work of a search by.
 std::uint64_t words_compared();

@@ -469,6 +469,7 @@ struct Options {
     unsigned long seed = 1;
     int repeat = 7;
     zUInt32 near_distance = 10;
+    std::string only;
 };
 
 bool parse_options(int argc, char** argv, Options& o) {
@@ -482,6 +483,8 @@ bool parse_options(int argc, char** argv, Options& o) {
             o.seed = std::strtoul(value, nullptr, 10);
         } else if (arg == "--repeat") {
             o.repeat = std::max(1, std::atoi(value));
+        } else if (arg == "--only") {
+            o.only = value;
         } else if (arg == "--near") {
             o.near_distance = zUInt32(std::max(1, std::atoi(value)));
         } else {
@@ -581,11 +584,16 @@ int run_benchmark(const Options& o) {
                 ms(scan_fastest).c_str());
 
     const Vocabulary vocabulary = read_vocabulary(engine);
-    const std::vector<Query> queries = make_queries(engine, vocabulary, o.near_distance);
+    std::vector<Query> queries = make_queries(engine, vocabulary, o.near_distance);
+    if (!o.only.empty()) {
+        std::erase_if(queries,
+                      [&](const Query& q) { return q.label.find(o.only) == std::string::npos; });
+    }
 
     struct Row {
         double engine_time;
         double first_time;
+        double floor_time;
         zUInt32 results;
         std::size_t pages;
         double fts_time = 0;
@@ -610,13 +618,24 @@ int run_benchmark(const Options& o) {
         engine.parse_query(zString(q.engine_text.c_str()), q.mode);
         zUInt32 remaining = 0;
         const zVXSearchConstraint& all = all_issues(engine);
-        const double t = median_time(
-            o.repeat, [&] { engine.run(remaining, o.near_distance, all, true, true, max); });
+        // Floor passes and runs take turns, so that both see the same load on a
+        // shared machine; each ratio is against the floor measured beside it.
+        std::vector<double> runs, floors;
+        for (int i = 0; i < o.repeat; ++i) {
+            auto start = Clock::now();
+            sink = scan_all_words(engine, no_word);
+            floors.push_back(seconds_since(start));
+            start = Clock::now();
+            engine.run(remaining, o.near_distance, all, true, true, max);
+            runs.push_back(seconds_since(start));
+        }
+        const double t = median(runs);
+        const double floor_here = median(floors);
         std::set<zUInt32> keys;
         for (zUInt32 i = 0; i < engine.get_results().length(); ++i) {
             keys.insert(engine.get_result(i)->get_key());
         }
-        rows.push_back({t, first, engine.get_results().length(), keys.size(), 0, 0});
+        rows.push_back({t, first, floor_here, engine.get_results().length(), keys.size(), 0, 0});
     }
     const double rss_searched = resident_bytes();
     engine.delete_results();
@@ -652,16 +671,19 @@ int run_benchmark(const Options& o) {
         std::printf("%-20s %u results, %zu pages; FTS5 %lld pages\n", "", r.results, r.pages,
                     static_cast<long long>(r.fts_pages));
     }
-    std::printf("\n%-20s %10s %10s %7s %7s %10s %8s\n", "shape", "warm", "first", "warm/fl",
-                "1st/fl", "FTS5", "eng/FTS5");
+    std::printf("\n%-20s %8s %8s %8s %7s %7s %8s %8s\n", "shape", "warm", "first", "floor",
+                "warm/fl", "1st/fl", "FTS5", "eng/FTS5");
     for (std::size_t i = 0; i < queries.size(); ++i) {
         const Row& r = rows[i];
-        std::printf("%-20s %10.3f %10.3f %7.2f %7.2f %10.3f %8.3f\n", queries[i].label.c_str(),
-                    r.engine_time * 1000, r.first_time * 1000, r.engine_time / scan,
-                    r.first_time / scan, r.fts_time * 1000,
+        std::printf("%-20s %8.3f %8.3f %8.3f %7.2f %7.2f %8.3f %8.3f\n", queries[i].label.c_str(),
+                    r.engine_time * 1000, r.first_time * 1000, r.floor_time * 1000,
+                    r.engine_time / r.floor_time, r.first_time / r.floor_time, r.fts_time * 1000,
                     r.fts_time > 0 ? r.engine_time / r.fts_time : 0.0);
     }
-    std::printf("(times in ms; floor %.3f ms)\n", scan * 1000);
+    std::printf(
+        "(times in ms; warm and floor: medians of %d runs taking turns; first: one run "
+        "on a new engine)\n",
+        o.repeat);
     std::printf("\nVmRSS after the searches: %s (index files %s, %.2fx)\n",
                 mib(rss_searched).c_str(), mib(symbols_size + issues_size).c_str(),
                 rss_searched / (symbols_size + issues_size));
@@ -673,7 +695,9 @@ int run_benchmark(const Options& o) {
 int main(int argc, char** argv) {
     Options options;
     if (!parse_options(argc, argv, options)) {
-        std::fprintf(stderr, "usage: search [--index DIR] [--seed N] [--repeat K] [--near N]\n");
+        std::fprintf(
+            stderr,
+            "usage: search [--index DIR] [--seed N] [--repeat K] [--near N] [--only TEXT]\n");
         return 2;
     }
     try {

@@ -32,35 +32,42 @@ std::uint32_t plain_find(const std::vector<std::uint32_t>& w, std::uint32_t from
 }
 
 TEST(WordScan, FindAnyAndCountAgreeWithAPlainLoop) {
-    for (std::size_t offset = 0; offset < 4; ++offset) {
-        for (std::uint32_t n = 0; n <= 41; ++n) {
-            // Ids 1000 + p everywhere; 7 where a match is placed.
-            for (std::uint32_t place = 0; place <= n; ++place) {
-                std::vector<std::uint32_t> w(n);
-                for (std::uint32_t p = 0; p < n; ++p) w[p] = 1000 + p;
-                if (place < n) w[place] = 7;
-                if (place + 5 < n) w[place + 5] = 7;
-                Words words(w, offset);
-                for (std::uint32_t sets : {1u, 2u, 5u, 10u, 16u, 17u}) {
-                    // The set holds 7 last, after ids that are nowhere.
-                    std::vector<std::uint32_t> ids;
-                    for (std::uint32_t i = 1; i < sets; ++i) ids.push_back(50 + i);
-                    ids.push_back(7);
-                    for (std::uint32_t from : {0u, 1u, place}) {
-                        if (from > n) continue;
-                        ASSERT_EQ(zVXWordScan::find_any(words.at, from, n, ids.data(),
-                                                        std::uint32_t(ids.size())),
-                                  plain_find(w, from, n, ids))
-                            << "offset " << offset << " n " << n << " place " << place << " set "
-                            << sets << " from " << from;
+    for (bool wide : {true, false}) {
+        bool was = zVXWordScan::use_wide_vectors(wide);
+        for (std::size_t offset = 0; offset < 4; ++offset) {
+            for (std::uint32_t n = 0; n <= 41; ++n) {
+                // Ids 1000 + p everywhere; 7 where a match is placed.
+                for (std::uint32_t place = 0; place <= n; ++place) {
+                    std::vector<std::uint32_t> w(n);
+                    // Every third word shares the low half of 7 and of the set's
+                    // other ids: a match there is only apparent.
+                    for (std::uint32_t p = 0; p < n; ++p)
+                        w[p] = p % 3 ? 1000 + p : p % 2 ? 0x10007 : 0x20033;
+                    if (place < n) w[place] = 7;
+                    if (place + 5 < n) w[place + 5] = 7;
+                    Words words(w, offset);
+                    for (std::uint32_t sets : {1u, 2u, 5u, 10u, 16u, 17u}) {
+                        // The set holds 7 last, after ids that are nowhere.
+                        std::vector<std::uint32_t> ids;
+                        for (std::uint32_t i = 1; i < sets; ++i) ids.push_back(50 + i);
+                        ids.push_back(7);
+                        for (std::uint32_t from : {0u, 1u, place}) {
+                            if (from > n) continue;
+                            ASSERT_EQ(zVXWordScan::find_any(words.at, from, n, ids.data(),
+                                                            std::uint32_t(ids.size())),
+                                      plain_find(w, from, n, ids))
+                                << "offset " << offset << " n " << n << " place " << place
+                                << " set " << sets << " from " << from;
+                        }
                     }
+                    std::uint32_t expected = 0;
+                    for (std::uint32_t p = 1; p < n; ++p) expected += w[p] == 7;
+                    ASSERT_EQ(zVXWordScan::count(words.at, 1, n, 7), n > 1 ? expected : 0u)
+                        << "offset " << offset << " n " << n << " place " << place;
                 }
-                std::uint32_t expected = 0;
-                for (std::uint32_t p = 1; p < n; ++p) expected += w[p] == 7;
-                ASSERT_EQ(zVXWordScan::count(words.at, 1, n, 7), n > 1 ? expected : 0u)
-                    << "offset " << offset << " n " << n << " place " << place;
             }
         }
+        zVXWordScan::use_wide_vectors(was);
     }
 }
 
