@@ -24,7 +24,7 @@ bool is_class(const zObjectBase* node, int id) {
 
 // Words of the sample read per issue, and the issues read: enough to tell a
 // stop word from a rare one, little against a run.
-constexpr zUInt32 sample_words = 8192;
+constexpr zUInt32 sample_words = 4096;
 constexpr zUInt32 sample_issues = 16;
 
 }  // namespace
@@ -125,7 +125,11 @@ bool zVXQueryPlan::compile(const zObjectBase* tree, const zVXSearchConstraint* s
         if (std::find(sampled_ids_.begin(), sampled_ids_.end(), id) == sampled_ids_.end())
             sampled_ids_.push_back(id);
     sampled_counts_.assign(sampled_ids_.size(), 0);
-    if (sample != nullptr && sample->get_issue_count() > 0) {
+    // Only anchors and the order of AND operands go by frequency.
+    bool ordered = std::any_of(nodes_.begin(), nodes_.end(), [](const Node& n) {
+        return n.kind == phrase || n.kind == near || n.kind == all_of;
+    });
+    if (ordered && sample != nullptr && sample->get_issue_count() > 0) {
         zUInt32 issues = sample->get_issue_count();
         zUInt32 step = std::max<zUInt32>(1, issues / sample_issues);
         for (zUInt32 i = 0; i < issues; i += step) {
