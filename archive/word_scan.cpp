@@ -41,116 +41,117 @@ std::uint32_t count_scalar(const unsigned char* words, std::uint32_t from, std::
 // Two vectors of BYTES each per step; a match anywhere in the step is found
 // again word by word. Vectors stay inside each function (never passed), so
 // both widths compile in any target.
-#define VX_SCAN_KERNELS(SUFFIX, BYTES, ATTRIBUTES, ...)                                            \
-    /* N ids, known when compiled, so they stay in registers. From three ids                       \
-       on the words' low halves are compared, twice the lanes an operation,                        \
-       and a block that matches is looked at again in full. */                                     \
-    template <std::uint32_t N>                                                                     \
-    ATTRIBUTES std::uint32_t find_##SUFFIX(const unsigned char* words, std::uint32_t from,         \
-                                           std::uint32_t to, const std::uint32_t* ids) {           \
-        typedef std::uint32_t Vector __attribute__((vector_size(BYTES)));                          \
-        typedef std::uint16_t Halves __attribute__((vector_size(BYTES)));                          \
-        typedef std::uint16_t Half __attribute__((vector_size(BYTES / 2)));                        \
-        typedef std::uint64_t Quads __attribute__((vector_size(BYTES)));                           \
-        constexpr std::uint32_t lanes = BYTES / 4, step = 2 * lanes;                               \
-        constexpr bool packed = N >= 3;                                                            \
-        Vector wanted[N];                                                                          \
-        Halves low[N];                                                                             \
-        for (std::uint32_t i = 0; i < N; ++i) {                                                    \
-            wanted[i] = Vector{} + ids[i];                                                         \
-            low[i] = Halves{} + std::uint16_t(ids[i]);                                             \
-        }                                                                                          \
-        std::uint32_t p = from;                                                                    \
-        for (; to - p >= step; p += step) {                                                        \
-            Vector a, b;                                                                           \
-            std::memcpy(&a, words + std::size_t(p) * 4, sizeof a);                                 \
-            std::memcpy(&b, words + std::size_t(p + lanes) * 4, sizeof b);                         \
-            Quads q;                                                                               \
-            if (packed) {                                                                          \
-                Halves x = __builtin_shufflevector(__builtin_convertvector(a, Half),               \
-                                                   __builtin_convertvector(b, Half), __VA_ARGS__); \
-                Halves hit = (Halves)(x == low[0]);                                                \
-                for (std::uint32_t i = 1; i < N; ++i) hit |= (Halves)(x == low[i]);                \
-                q = (Quads)hit;                                                                    \
-            } else {                                                                               \
-                Vector hit = (Vector)(a == wanted[0]) | (Vector)(b == wanted[0]);                  \
-                for (std::uint32_t i = 1; i < N; ++i)                                              \
-                    hit |= (Vector)(a == wanted[i]) | (Vector)(b == wanted[i]);                    \
-                q = (Quads)hit;                                                                    \
-            }                                                                                      \
-            std::uint64_t any = 0;                                                                 \
-            for (std::uint32_t i = 0; i < BYTES / 8; ++i) any |= q[i];                             \
-            if (any != 0) {                                                                        \
-                std::uint32_t at = find_any_scalar(words, p, p + step, ids, N);                    \
-                if (at < p + step) return at;                                                      \
-            }                                                                                      \
-        }                                                                                          \
-        return find_any_scalar(words, p, to, ids, N);                                              \
-    }                                                                                              \
-    ATTRIBUTES std::uint32_t find_any_##SUFFIX(const unsigned char* words, std::uint32_t from,     \
-                                               std::uint32_t to, const std::uint32_t* ids,         \
-                                               std::uint32_t n) {                                  \
-        switch (n) {                                                                               \
-            case 1:                                                                                \
-                return find_##SUFFIX<1>(words, from, to, ids);                                     \
-            case 2:                                                                                \
-                return find_##SUFFIX<2>(words, from, to, ids);                                     \
-            case 3:                                                                                \
-                return find_##SUFFIX<3>(words, from, to, ids);                                     \
-            case 4:                                                                                \
-                return find_##SUFFIX<4>(words, from, to, ids);                                     \
-            case 5:                                                                                \
-                return find_##SUFFIX<5>(words, from, to, ids);                                     \
-            case 6:                                                                                \
-                return find_##SUFFIX<6>(words, from, to, ids);                                     \
-            case 7:                                                                                \
-                return find_##SUFFIX<7>(words, from, to, ids);                                     \
-            case 8:                                                                                \
-                return find_##SUFFIX<8>(words, from, to, ids);                                     \
-            case 9:                                                                                \
-                return find_##SUFFIX<9>(words, from, to, ids);                                     \
-            case 10:                                                                               \
-                return find_##SUFFIX<10>(words, from, to, ids);                                    \
-            case 11:                                                                               \
-                return find_##SUFFIX<11>(words, from, to, ids);                                    \
-            case 12:                                                                               \
-                return find_##SUFFIX<12>(words, from, to, ids);                                    \
-            case 13:                                                                               \
-                return find_##SUFFIX<13>(words, from, to, ids);                                    \
-            case 14:                                                                               \
-                return find_##SUFFIX<14>(words, from, to, ids);                                    \
-            case 15:                                                                               \
-                return find_##SUFFIX<15>(words, from, to, ids);                                    \
-            case 16:                                                                               \
-                return find_##SUFFIX<16>(words, from, to, ids);                                    \
-            default:                                                                               \
-                return find_any_scalar(words, from, to, ids, n);                                   \
-        }                                                                                          \
-    }                                                                                              \
-    ATTRIBUTES std::uint32_t count_##SUFFIX(const unsigned char* words, std::uint32_t from,        \
-                                            std::uint32_t to, std::uint32_t id) {                  \
-        typedef std::uint32_t Vector __attribute__((vector_size(BYTES)));                          \
-        constexpr std::uint32_t lanes = BYTES / 4, step = 2 * lanes;                               \
-        const Vector wanted = Vector{} + id;                                                       \
-        Vector sum = {};                                                                           \
-        std::uint32_t p = from;                                                                    \
-        /* Each lane counts at most two a step: no lane overflows. */                              \
-        for (; to - p >= step; p += step) {                                                        \
-            Vector a, b;                                                                           \
-            std::memcpy(&a, words + std::size_t(p) * 4, sizeof a);                                 \
-            std::memcpy(&b, words + std::size_t(p + lanes) * 4, sizeof b);                         \
-            sum -= (Vector)(a == wanted);                                                          \
-            sum -= (Vector)(b == wanted);                                                          \
-        }                                                                                          \
-        std::uint32_t c = 0;                                                                       \
-        for (std::uint32_t i = 0; i < lanes; ++i) c += sum[i];                                     \
-        return c + count_scalar(words, p, to, id);                                                 \
+#define VX_SCAN_KERNELS(SUFFIX, BYTES, ATTRIBUTES, ...)                                        \
+    /* N ids, known when compiled, so they stay in registers. From three ids                   \
+       on the words' low halves are compared, twice the lanes an operation,                    \
+       and a block that matches is looked at again in full. The low halves                     \
+       are taken in the order the processor packs them within its lanes (the                   \
+       order does not matter to whether any matches). */                                       \
+    template <std::uint32_t N>                                                                 \
+    ATTRIBUTES std::uint32_t find_##SUFFIX(const unsigned char* words, std::uint32_t from,     \
+                                           std::uint32_t to, const std::uint32_t* ids) {       \
+        typedef std::uint32_t Vector __attribute__((vector_size(BYTES)));                      \
+        typedef std::uint16_t Halves __attribute__((vector_size(BYTES)));                      \
+                                                                                               \
+        typedef std::uint64_t Quads __attribute__((vector_size(BYTES)));                       \
+        constexpr std::uint32_t lanes = BYTES / 4, step = 2 * lanes;                           \
+        constexpr bool packed = N >= 3;                                                        \
+        Vector wanted[N];                                                                      \
+        Halves low[N];                                                                         \
+        for (std::uint32_t i = 0; i < N; ++i) {                                                \
+            wanted[i] = Vector{} + ids[i];                                                     \
+            low[i] = Halves{} + std::uint16_t(ids[i]);                                         \
+        }                                                                                      \
+        std::uint32_t p = from;                                                                \
+        for (; to - p >= step; p += step) {                                                    \
+            Vector a, b;                                                                       \
+            std::memcpy(&a, words + std::size_t(p) * 4, sizeof a);                             \
+            std::memcpy(&b, words + std::size_t(p + lanes) * 4, sizeof b);                     \
+            Quads q;                                                                           \
+            if (packed) {                                                                      \
+                Halves x = __builtin_shufflevector((Halves)a, (Halves)b, __VA_ARGS__);         \
+                Halves hit = (Halves)(x == low[0]);                                            \
+                for (std::uint32_t i = 1; i < N; ++i) hit |= (Halves)(x == low[i]);            \
+                q = (Quads)hit;                                                                \
+            } else {                                                                           \
+                Vector hit = (Vector)(a == wanted[0]) | (Vector)(b == wanted[0]);              \
+                for (std::uint32_t i = 1; i < N; ++i)                                          \
+                    hit |= (Vector)(a == wanted[i]) | (Vector)(b == wanted[i]);                \
+                q = (Quads)hit;                                                                \
+            }                                                                                  \
+            std::uint64_t any = 0;                                                             \
+            for (std::uint32_t i = 0; i < BYTES / 8; ++i) any |= q[i];                         \
+            if (any != 0) {                                                                    \
+                std::uint32_t at = find_any_scalar(words, p, p + step, ids, N);                \
+                if (at < p + step) return at;                                                  \
+            }                                                                                  \
+        }                                                                                      \
+        return find_any_scalar(words, p, to, ids, N);                                          \
+    }                                                                                          \
+    ATTRIBUTES std::uint32_t find_any_##SUFFIX(const unsigned char* words, std::uint32_t from, \
+                                               std::uint32_t to, const std::uint32_t* ids,     \
+                                               std::uint32_t n) {                              \
+        switch (n) {                                                                           \
+            case 1:                                                                            \
+                return find_##SUFFIX<1>(words, from, to, ids);                                 \
+            case 2:                                                                            \
+                return find_##SUFFIX<2>(words, from, to, ids);                                 \
+            case 3:                                                                            \
+                return find_##SUFFIX<3>(words, from, to, ids);                                 \
+            case 4:                                                                            \
+                return find_##SUFFIX<4>(words, from, to, ids);                                 \
+            case 5:                                                                            \
+                return find_##SUFFIX<5>(words, from, to, ids);                                 \
+            case 6:                                                                            \
+                return find_##SUFFIX<6>(words, from, to, ids);                                 \
+            case 7:                                                                            \
+                return find_##SUFFIX<7>(words, from, to, ids);                                 \
+            case 8:                                                                            \
+                return find_##SUFFIX<8>(words, from, to, ids);                                 \
+            case 9:                                                                            \
+                return find_##SUFFIX<9>(words, from, to, ids);                                 \
+            case 10:                                                                           \
+                return find_##SUFFIX<10>(words, from, to, ids);                                \
+            case 11:                                                                           \
+                return find_##SUFFIX<11>(words, from, to, ids);                                \
+            case 12:                                                                           \
+                return find_##SUFFIX<12>(words, from, to, ids);                                \
+            case 13:                                                                           \
+                return find_##SUFFIX<13>(words, from, to, ids);                                \
+            case 14:                                                                           \
+                return find_##SUFFIX<14>(words, from, to, ids);                                \
+            case 15:                                                                           \
+                return find_##SUFFIX<15>(words, from, to, ids);                                \
+            case 16:                                                                           \
+                return find_##SUFFIX<16>(words, from, to, ids);                                \
+            default:                                                                           \
+                return find_any_scalar(words, from, to, ids, n);                               \
+        }                                                                                      \
+    }                                                                                          \
+    ATTRIBUTES std::uint32_t count_##SUFFIX(const unsigned char* words, std::uint32_t from,    \
+                                            std::uint32_t to, std::uint32_t id) {              \
+        typedef std::uint32_t Vector __attribute__((vector_size(BYTES)));                      \
+        constexpr std::uint32_t lanes = BYTES / 4, step = 2 * lanes;                           \
+        const Vector wanted = Vector{} + id;                                                   \
+        Vector sum = {};                                                                       \
+        std::uint32_t p = from;                                                                \
+        /* Each lane counts at most two a step: no lane overflows. */                          \
+        for (; to - p >= step; p += step) {                                                    \
+            Vector a, b;                                                                       \
+            std::memcpy(&a, words + std::size_t(p) * 4, sizeof a);                             \
+            std::memcpy(&b, words + std::size_t(p + lanes) * 4, sizeof b);                     \
+            sum -= (Vector)(a == wanted);                                                      \
+            sum -= (Vector)(b == wanted);                                                      \
+        }                                                                                      \
+        std::uint32_t c = 0;                                                                   \
+        for (std::uint32_t i = 0; i < lanes; ++i) c += sum[i];                                 \
+        return c + count_scalar(words, p, to, id);                                             \
     }
 
 #if defined(__x86_64__)
 #define VX_WIDE_TARGET __attribute__((target("avx2")))
 
-VX_SCAN_KERNELS(wide, 32, VX_WIDE_TARGET, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)
+VX_SCAN_KERNELS(wide, 32, VX_WIDE_TARGET, 0, 2, 4, 6, 16, 18, 20, 22, 8, 10, 12, 14, 24, 26, 28, 30)
 const bool has_wide = __builtin_cpu_supports("avx2");
 bool wide = has_wide;
 #else
@@ -165,7 +166,7 @@ std::uint32_t count_wide(const unsigned char*, std::uint32_t, std::uint32_t, std
 }
 #endif
 
-VX_SCAN_KERNELS(narrow, 16, , 0, 1, 2, 3, 4, 5, 6, 7)
+VX_SCAN_KERNELS(narrow, 16, , 0, 2, 4, 6, 8, 10, 12, 14)
 
 #else
 
