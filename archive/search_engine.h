@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "archive/constraint.h"
+#include "archive/query_plan.h"
 #include "archive/search_index.h"
 #include "archive/search_result.h"
 #include "archive/search_run.h"
@@ -189,6 +190,10 @@ public:
     void delete_results();
 
 private:
+    // search_article with the tree compiled into plan_ when planned.
+    void search_article_with(const zObjectBase* tree, bool planned, zVXMappedIssue* issue,
+                             zVXSearchIndexEntry* article, zUInt32 end, zUInt32 near_distance,
+                             bool text, bool titles, zUInt32 max);
     void load(const zString& directory, zVXLoadStatus* status);
     void load_symbols(const zString& path);
     void load_issues();
@@ -208,6 +213,8 @@ private:
     zObjectBase* main_query_ = nullptr;
     zObjectBase* highlight_query_ = nullptr;
     LoadWork load_work_;
+    // The tree of the current run, compiled (reused from run to run).
+    zVXQueryPlan plan_;
     // Scratch of match_highlight, reused from call to call.
     zDynamicArray highlight_tokens_;
     unsigned char highlight_ids_[highlight_limit * 4] = {};

@@ -56,6 +56,18 @@ zUInt32 unknown_word_id(const zObjectBase* tree) {
 void zVXSearchEngine::search_article(const zObjectBase* tree, zVXMappedIssue* issue,
                                      zVXSearchIndexEntry* article, zUInt32 end,
                                      zUInt32 near_distance, bool text, bool titles, zUInt32 max) {
+    bool planned = plan_.compile(tree, nullptr);
+    search_article_with(tree, planned, issue, article, end, near_distance, text, titles, max);
+}
+
+void zVXSearchEngine::search_article_with(const zObjectBase* tree, bool planned,
+                                          zVXMappedIssue* issue, zVXSearchIndexEntry* article,
+                                          zUInt32 end, zUInt32 near_distance, bool text,
+                                          bool titles, zUInt32 max) {
+    auto hits_in = [&](zVXWordIds words, zUInt32 first, zUInt32 last, zUInt32 lo, zUInt32 hi) {
+        return planned ? plan_.count_hits(words, first, last, lo, hi, near_distance)
+                       : count_hits(tree, words, first, last, lo, hi, near_distance);
+    };
     zUInt32* counter = nullptr;
     auto add_result = [&](zUInt32 hits, zUInt32 page) {
         if (counter == nullptr) counter = zVXSearchResult::new_hit_counter();
@@ -67,14 +79,20 @@ void zVXSearchEngine::search_article(const zObjectBase* tree, zVXMappedIssue* is
             if (*counter == 0) delete counter;
             throw;
         }
+        // Growing by the array's own steps would copy a long list over and
+        // over; doubling (never past max) keeps adding linear.
+        zUInt32 length = results_.length();
+        if (length == results_.capacity()) {
+            zUInt32 wanted = length < max / 2 ? 2 * length : max;
+            results_.reserve(std::max(wanted, length + 1));
+        }
         results_.add(result);
         *counter += hits;
     };
 
     if (titles) {
         zUInt32 count = article->get_title_word_count();
-        zUInt32 hits =
-            count_hits(tree, article->get_title_word_ids(), 0, count, 0, count, near_distance);
+        zUInt32 hits = hits_in(article->get_title_word_ids(), 0, count, 0, count);
         if (hits > 0) add_result(hits, article->get_first_page());
     }
 
@@ -86,7 +104,7 @@ void zVXSearchEngine::search_article(const zObjectBase* tree, zVXMappedIssue* is
         if (results_.length() >= max) return;
         zUInt32 start = std::max(issue->get_page_start(page), article->get_first_word());
         zUInt32 stop = std::min(issue->get_page_end(page), end);
-        zUInt32 hits = count_hits(tree, words, start, stop, 0, end, near_distance);
+        zUInt32 hits = hits_in(words, start, stop, 0, end);
         if (hits > 0) add_result(hits, page);
         if (stop >= end) return;
     }
@@ -98,6 +116,7 @@ const zDynamicArray& zVXSearchEngine::run(zUInt32& remaining, zUInt32 near_dista
     delete_results();
     if (main_query_ == nullptr) return results_;
 
+    const bool planned = plan_.compile(main_query_, &constraint);
     zUInt32 count = constraint.get_issue_count();
     remaining = count;
     const bool pumping = pump.pump && pump.clock;
@@ -108,8 +127,8 @@ const zDynamicArray& zVXSearchEngine::run(zUInt32& remaining, zUInt32 near_dista
         zVXMappedIssue* issue = constraint.get_issue(count - remaining);
         if (results_.length() >= max) break;
         for (zUInt32 a = 0; a < issue->get_article_count() && results_.length() < max; ++a)
-            search_article(main_query_, issue, issue->get_article(a), issue->get_article_end(a),
-                           near_distance, text, titles, max);
+            search_article_with(main_query_, planned, issue, issue->get_article(a),
+                                issue->get_article_end(a), near_distance, text, titles, max);
         if (pumping) {
             std::uint32_t now = pump.clock();
             if (now - t0 > zVXSearchPump::period_ms) {

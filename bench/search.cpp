@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -31,6 +32,7 @@
 #include "archive/search_engine.h"
 #include "archive/search_index.h"
 #include "archive/search_result.h"
+#include "foundation/byte_reader.h"
 #include "foundation/exceptions.h"
 #include "foundation/symbol_table.h"
 #include "platform/message_queue.h"
@@ -106,17 +108,52 @@ std::string program_directory() {
 
 // ---- The word ids of the archive, read through the engine's accessors
 
-// One plain pass over every word id of every issue, read as the engine reads
-// them: the least any scan costs.
-zUInt32 scan_all_words(const zVXSearchEngine& engine) {
-    zUInt32 sum = 0;
+// The floor: one vectorised pass over every word id of every issue, comparing
+// each with one id and counting the equal ones, as a single-word scan must:
+// sixteen ids a step, loaded unaligned (records lie at any byte offset), with
+// AVX2 where the processor has it.
+#define FLOOR_KERNEL(NAME, BYTES, ATTRIBUTES)                                                \
+    ATTRIBUTES zUInt32 NAME(const unsigned char* bytes, zUInt32 n, zUInt32 id) {             \
+        typedef zUInt32 Vector __attribute__((vector_size(BYTES)));                          \
+        constexpr zUInt32 lanes = BYTES / 4, step = 64 / 4;                                  \
+        const Vector wanted = Vector{} + id;                                                 \
+        Vector counts = {};                                                                  \
+        zUInt32 w = 0;                                                                       \
+        for (; w + step <= n; w += step) {                                                   \
+            for (zUInt32 k = 0; k < step; k += lanes) {                                      \
+                Vector v;                                                                    \
+                std::memcpy(&v, bytes + std::size_t(w + k) * 4, sizeof v);                   \
+                counts -= (Vector)(v == wanted);                                             \
+            }                                                                                \
+        }                                                                                    \
+        zUInt32 count = 0;                                                                   \
+        for (zUInt32 k = 0; k < lanes; ++k) count += counts[k];                              \
+        for (; w < n; ++w) count += zByteReader::load_u32(bytes + std::size_t(w) * 4) == id; \
+        return count;                                                                        \
+    }
+
+FLOOR_KERNEL(count_in_issue_sse2, 16, )
+#if defined(__x86_64__)
+FLOOR_KERNEL(count_in_issue_avx2, 32, __attribute__((target("avx2"))))
+const bool floor_avx2 = __builtin_cpu_supports("avx2");
+#else
+const bool floor_avx2 = false;
+zUInt32 count_in_issue_avx2(const unsigned char* bytes, zUInt32 n, zUInt32 id) {
+    return count_in_issue_sse2(bytes, n, id);
+}
+#endif
+
+zUInt32 count_in_issue(const unsigned char* bytes, zUInt32 n, zUInt32 id) {
+    return floor_avx2 ? count_in_issue_avx2(bytes, n, id) : count_in_issue_sse2(bytes, n, id);
+}
+
+zUInt32 scan_all_words(const zVXSearchEngine& engine, zUInt32 id) {
+    zUInt32 count = 0;
     for (zUInt32 i = 0; i < engine.get_issue_count(); ++i) {
         const zVXMappedIssue* issue = engine.get_issue(i);
-        zVXWordIds ids = issue->get_word_ids();
-        zUInt32 n = issue->get_word_count();
-        for (zUInt32 w = 0; w < n; ++w) sum += ids[w];
+        count += count_in_issue(issue->get_word_ids().bytes(), issue->get_word_count(), id);
     }
-    return sum;
+    return count;
 }
 
 struct Vocabulary {
@@ -195,23 +232,23 @@ std::string rare_word(const Vocabulary& v, std::uint64_t max_count) {
     throw std::runtime_error("the index has no rare word");
 }
 
-// The first run of n plain words in the middle issue whose ranks all lie below
-// max_rank and not all below min_rank: a phrase that occurs and is not just
-// stop words.
-std::vector<std::string> phrase_from_text(const zVXSearchEngine& engine, const Vocabulary& v,
-                                          zUInt32 n, zUInt32 min_rank, zUInt32 max_rank) {
+// The first run of n plain words in the middle issue (going on through the
+// issues after it) whose frequency ranks the test accepts: a phrase that occurs.
+std::vector<std::string> phrase_from_text(
+    const zVXSearchEngine& engine, const Vocabulary& v, zUInt32 n,
+    const std::function<bool(const std::vector<zUInt32>&)>& ranks_fit) {
+    std::vector<zUInt32> ranks(n);
     for (zUInt32 k = 0; k < engine.get_issue_count(); ++k) {
         const zVXMappedIssue* issue =
             engine.get_issue((engine.get_issue_count() / 2 + k) % engine.get_issue_count());
         zVXWordIds ids = issue->get_word_ids();
         for (zUInt32 w = 0; w + n <= issue->get_word_count(); ++w) {
-            bool ok = true, some_rare = false;
+            bool ok = true;
             for (zUInt32 j = 0; j < n && ok; ++j) {
-                zUInt32 id = ids[w + j];
-                ok = plain_word(v, id) && v.rank[id] < max_rank;
-                if (ok && v.rank[id] >= min_rank) some_rare = true;
+                ok = plain_word(v, ids[w + j]);
+                if (ok) ranks[j] = v.rank[ids[w + j]];
             }
-            if (ok && some_rare) {
+            if (ok && ranks_fit(ranks)) {
                 std::vector<std::string> words;
                 for (zUInt32 j = 0; j < n; ++j) words.push_back(v.names[ids[w + j]]);
                 return words;
@@ -240,39 +277,61 @@ std::string joined(const std::vector<std::string>& words, const std::string& sep
     return out;
 }
 
+Query any_words(const std::string& label, const Vocabulary& v,
+                std::initializer_list<std::size_t> ranks) {
+    std::vector<std::string> words, fts;
+    for (std::size_t r : ranks) {
+        words.push_back(word_at_rank(v, r));
+        fts.push_back(quoted(words.back()));
+    }
+    return {label, joined(words, " "), zVXSearchEngine::mode_any_words, joined(fts, " OR ")};
+}
+
+Query phrase(const std::string& label, const std::vector<std::string>& words) {
+    return {label, joined(words, " "), zVXSearchEngine::mode_exact_phrase,
+            quoted(joined(words, " "))};
+}
+
 std::vector<Query> make_queries(const zVXSearchEngine& engine, const Vocabulary& v,
                                 zUInt32 near_distance) {
     const std::string rare = rare_word(v, 50);
     const std::string common = word_at_rank(v, 0);
     const std::string and_a = word_at_rank(v, 100), and_b = word_at_rank(v, 300);
-    std::vector<std::string> any;
-    for (std::size_t r : {1000, 2000, 3000, 4000, 5000}) any.push_back(word_at_rank(v, r));
-    const std::vector<std::string> two = phrase_from_text(engine, v, 2, 20, 2000);
-    const std::vector<std::string> three = phrase_from_text(engine, v, 3, 50, 5000);
-    const std::string near_a = word_at_rank(v, 200), near_b = word_at_rank(v, 400);
+    // Rare first words rank from 2000 on, common ones among the first ten.
+    auto rare_first = [](const std::vector<zUInt32>& r) {
+        return r[0] >= 2000 && r[0] < 20000 &&
+               std::all_of(r.begin() + 1, r.end(), [](zUInt32 x) { return x < 2000; });
+    };
+    auto common_first = [](const std::vector<zUInt32>& r) {
+        return r[0] < 10 &&
+               std::all_of(r.begin() + 1, r.end(), [](zUInt32 x) { return x >= 200 && x < 5000; });
+    };
+    const std::string near_rare = word_at_rank(v, 3000), near_common = word_at_rank(v, 5);
     const std::string not_a = word_at_rank(v, 30), not_b = word_at_rank(v, 60);
     const std::string mix_a = word_at_rank(v, 500), mix_b = word_at_rank(v, 40),
                       mix_c = word_at_rank(v, 20);
 
-    std::vector<std::string> any_quoted;
-    for (const std::string& w : any) any_quoted.push_back(quoted(w));
     // The engine's window reaches N words past the left word, so the right word may
     // have N - 1 words between them: FTS5's NEAR counts the words between.
     const std::string fts_near = std::to_string(near_distance > 0 ? near_distance - 1 : 0);
+    auto near = [&](const std::string& label, const std::string& a, const std::string& b) {
+        return Query{label, a + " NEAR " + b, zVXSearchEngine::mode_boolean,
+                     "NEAR(" + quoted(a) + " " + quoted(b) + ", " + fts_near + ")"};
+    };
 
     return {
         {"rare word", rare, zVXSearchEngine::mode_any_words, quoted(rare)},
         {"common word", common, zVXSearchEngine::mode_any_words, quoted(common)},
         {"two-word AND", and_a + " " + and_b, zVXSearchEngine::mode_all_words,
          quoted(and_a) + " AND " + quoted(and_b)},
-        {"five-word OR", joined(any, " "), zVXSearchEngine::mode_any_words,
-         joined(any_quoted, " OR ")},
-        {"two-word phrase", joined(two, " "), zVXSearchEngine::mode_exact_phrase,
-         quoted(joined(two, " "))},
-        {"three-word phrase", joined(three, " "), zVXSearchEngine::mode_exact_phrase,
-         quoted(joined(three, " "))},
-        {"NEAR", near_a + " NEAR " + near_b, zVXSearchEngine::mode_boolean,
-         "NEAR(" + quoted(near_a) + " " + quoted(near_b) + ", " + fts_near + ")"},
+        any_words("five-word OR", v, {1000, 2000, 3000, 4000, 5000}),
+        any_words("ten-word OR", v, {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000}),
+        phrase("2-phrase, rare 1st", phrase_from_text(engine, v, 2, rare_first)),
+        phrase("2-phrase, common 1st", phrase_from_text(engine, v, 2, common_first)),
+        phrase("3-phrase, rare 1st", phrase_from_text(engine, v, 3, rare_first)),
+        phrase("3-phrase, common 1st", phrase_from_text(engine, v, 3, common_first)),
+        near("NEAR rare-common", near_rare, near_common),
+        near("NEAR common-rare", near_common, near_rare),
         {"NOT", not_a + " AND NOT " + not_b, zVXSearchEngine::mode_boolean,
          quoted(not_a) + " NOT " + quoted(not_b)},
         {"boolean mix", mix_a + " OR " + mix_b + " AND NOT " + mix_c, zVXSearchEngine::mode_boolean,
@@ -410,6 +469,7 @@ struct Options {
     unsigned long seed = 1;
     int repeat = 7;
     zUInt32 near_distance = 10;
+    std::string only;
 };
 
 bool parse_options(int argc, char** argv, Options& o) {
@@ -423,6 +483,8 @@ bool parse_options(int argc, char** argv, Options& o) {
             o.seed = std::strtoul(value, nullptr, 10);
         } else if (arg == "--repeat") {
             o.repeat = std::max(1, std::atoi(value));
+        } else if (arg == "--only") {
+            o.only = value;
         } else if (arg == "--near") {
             o.near_distance = zUInt32(std::max(1, std::atoi(value)));
         } else {
@@ -501,28 +563,37 @@ int run_benchmark(const Options& o) {
     std::printf("  VmRSS %s before, %s after load (+%s)\n", mib(rss_before).c_str(),
                 mib(rss_loaded).c_str(), mib(rss_loaded - rss_before).c_str());
 
-    const zVXSearchConstraint* all = nullptr;
-    for (zUInt32 i = 0; i < engine.get_constraints().length(); ++i) {
-        if (std::strcmp(engine.get_constraint(i)->get_name().c_str(), "All Issues") == 0) {
-            all = engine.get_constraint(i);
+    auto all_issues = [](const zVXSearchEngine& e) -> const zVXSearchConstraint& {
+        for (zUInt32 i = 0; i < e.get_constraints().length(); ++i) {
+            if (std::strcmp(e.get_constraint(i)->get_name().c_str(), "All Issues") == 0)
+                return *e.get_constraint(i);
         }
-    }
-    if (all == nullptr) throw std::runtime_error("no \"All Issues\" constraint");
+        throw std::runtime_error("no \"All Issues\" constraint");
+    };
 
-    // The floor: the first pass also brings the mapping into memory.
-    volatile zUInt32 sink = scan_all_words(engine);
+    // The floor: the first pass also brings the mapping into memory. The id is
+    // one no word has, so the count cannot be known ahead.
+    const zUInt32 no_word = zUInt32(std::time(nullptr)) | 0x80000000u;
+    volatile zUInt32 sink = scan_all_words(engine, no_word);
     double scan_fastest = 0;
     const double scan = median_time(
-        o.repeat, [&] { sink = scan_all_words(engine); }, &scan_fastest);
+        o.repeat, [&] { sink = scan_all_words(engine, no_word); }, &scan_fastest);
     (void)sink;
-    std::printf("sequential pass over every word id: %s (%.2f GB/s), fastest %s\n",
-                ms(scan).c_str(), double(words) * 4 / scan / 1e9, ms(scan_fastest).c_str());
+    std::printf("floor, one vectorised pass over every word id (%s): %s (%.2f GB/s), fastest %s\n",
+                floor_avx2 ? "AVX2" : "SSE2", ms(scan).c_str(), double(words) * 4 / scan / 1e9,
+                ms(scan_fastest).c_str());
 
     const Vocabulary vocabulary = read_vocabulary(engine);
-    const std::vector<Query> queries = make_queries(engine, vocabulary, o.near_distance);
+    std::vector<Query> queries = make_queries(engine, vocabulary, o.near_distance);
+    if (!o.only.empty()) {
+        std::erase_if(queries,
+                      [&](const Query& q) { return q.label.find(o.only) == std::string::npos; });
+    }
 
     struct Row {
         double engine_time;
+        double first_time;
+        double floor_time;
         zUInt32 results;
         std::size_t pages;
         double fts_time = 0;
@@ -531,15 +602,40 @@ int run_benchmark(const Options& o) {
     std::vector<Row> rows;
     const zUInt32 max = 0xFFFFFFFFu;
     for (const Query& q : queries) {
+        // The first run on an engine of its own, whose result list has never
+        // grown; its mapping is read through once beforehand, as the program's
+        // own would be after the first search.
+        double first = 0;
+        {
+            zVXSearchEngine fresh(zString(o.index.c_str()), nullptr);
+            sink = scan_all_words(fresh, no_word);
+            fresh.parse_query(zString(q.engine_text.c_str()), q.mode);
+            zUInt32 remaining = 0;
+            auto start = Clock::now();
+            fresh.run(remaining, o.near_distance, all_issues(fresh), true, true, max);
+            first = seconds_since(start);
+        }
         engine.parse_query(zString(q.engine_text.c_str()), q.mode);
         zUInt32 remaining = 0;
-        const double t = median_time(
-            o.repeat, [&] { engine.run(remaining, o.near_distance, *all, true, true, max); });
+        const zVXSearchConstraint& all = all_issues(engine);
+        // Floor passes and runs take turns, so that both see the same load on a
+        // shared machine; each ratio is against the floor measured beside it.
+        std::vector<double> runs, floors;
+        for (int i = 0; i < o.repeat; ++i) {
+            auto start = Clock::now();
+            sink = scan_all_words(engine, no_word);
+            floors.push_back(seconds_since(start));
+            start = Clock::now();
+            engine.run(remaining, o.near_distance, all, true, true, max);
+            runs.push_back(seconds_since(start));
+        }
+        const double t = median(runs);
+        const double floor_here = median(floors);
         std::set<zUInt32> keys;
         for (zUInt32 i = 0; i < engine.get_results().length(); ++i) {
             keys.insert(engine.get_result(i)->get_key());
         }
-        rows.push_back({t, engine.get_results().length(), keys.size(), 0, 0});
+        rows.push_back({t, first, floor_here, engine.get_results().length(), keys.size(), 0, 0});
     }
     const double rss_searched = resident_bytes();
     engine.delete_results();
@@ -570,15 +666,24 @@ int run_benchmark(const Options& o) {
         zString parsed;
         engine.parse_query(zString(q.engine_text.c_str()), q.mode);
         engine.get_query_text(parsed);
-        std::printf("\n%-17s engine %s  [mode %d] -> %s\n", q.label.c_str(), q.engine_text.c_str(),
-                    q.mode, parsed.c_str());
-        std::printf("%-17s FTS5   %s\n", "", q.fts_match.c_str());
-        std::printf("%-17s engine %11s  %7u results %6zu pages   %5.2fx the pass\n", "",
-                    ms(r.engine_time).c_str(), r.results, r.pages, r.engine_time / scan);
-        std::printf("%-17s FTS5   %11s  %7s         %6lld pages   engine/FTS5 %.2f\n", "",
-                    ms(r.fts_time).c_str(), "", static_cast<long long>(r.fts_pages),
+        std::printf("%-20s [mode %d] %s\n", q.label.c_str(), q.mode, parsed.c_str());
+        std::printf("%-20s FTS5 %s\n", "", q.fts_match.c_str());
+        std::printf("%-20s %u results, %zu pages; FTS5 %lld pages\n", "", r.results, r.pages,
+                    static_cast<long long>(r.fts_pages));
+    }
+    std::printf("\n%-20s %8s %8s %8s %7s %7s %8s %8s\n", "shape", "warm", "first", "floor",
+                "warm/fl", "1st/fl", "FTS5", "eng/FTS5");
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        const Row& r = rows[i];
+        std::printf("%-20s %8.3f %8.3f %8.3f %7.2f %7.2f %8.3f %8.3f\n", queries[i].label.c_str(),
+                    r.engine_time * 1000, r.first_time * 1000, r.floor_time * 1000,
+                    r.engine_time / r.floor_time, r.first_time / r.floor_time, r.fts_time * 1000,
                     r.fts_time > 0 ? r.engine_time / r.fts_time : 0.0);
     }
+    std::printf(
+        "(times in ms; warm and floor: medians of %d runs taking turns; first: one run "
+        "on a new engine)\n",
+        o.repeat);
     std::printf("\nVmRSS after the searches: %s (index files %s, %.2fx)\n",
                 mib(rss_searched).c_str(), mib(symbols_size + issues_size).c_str(),
                 rss_searched / (symbols_size + issues_size));
@@ -590,7 +695,9 @@ int run_benchmark(const Options& o) {
 int main(int argc, char** argv) {
     Options options;
     if (!parse_options(argc, argv, options)) {
-        std::fprintf(stderr, "usage: search [--index DIR] [--seed N] [--repeat K] [--near N]\n");
+        std::fprintf(
+            stderr,
+            "usage: search [--index DIR] [--seed N] [--repeat K] [--near N] [--only TEXT]\n");
         return 2;
     }
     try {

@@ -604,4 +604,98 @@ TEST_F(SearchDifferentialTest, RandomQueriesAgreeWithTheModel) {
     EXPECT_GT(near_trees, 15);
 }
 
+// The shapes the compiled run treats apart: ORs of five to ten words in one
+// pass, ANDs, NOTs and mixes decided by the words found so far, phrases and
+// NEARs anchored on their rarer word (common first words and rare ones), each
+// against the model.
+TEST_F(SearchDifferentialTest, CompiledShapesAgreeWithTheModel) {
+    Model model(*symbols_);
+    std::map<std::uint32_t, std::uint64_t> frequency;
+    for (const archive_test::Issue& issue : *issues_)
+        for (std::uint32_t id : issue.words) ++frequency[id];
+    std::vector<std::uint32_t> by_rank;
+    for (const auto& [id, n] : frequency)
+        if (symbols_->name_of.count(std::int32_t(id))) by_rank.push_back(id);
+    std::stable_sort(by_rank.begin(), by_rank.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return frequency[a] > frequency[b]; });
+    ASSERT_GT(by_rank.size(), 300u);
+    auto name = [&](std::size_t rank) {
+        return symbols_->name_of.at(std::int32_t(by_rank[std::min(rank, by_rank.size() - 1)]));
+    };
+    // A phrase from the text whose first word is among the commonest or not.
+    std::mt19937 rng(7);
+    auto phrase = [&](std::size_t length, bool common_first) {
+        for (int tries = 0; tries < 100000; ++tries) {
+            const archive_test::Issue& issue = (*issues_)[rng() % issues_->size()];
+            if (issue.words.size() < length) continue;
+            std::size_t at = rng() % (issue.words.size() - length + 1);
+            std::uint32_t first = issue.words[at];
+            std::size_t rank =
+                std::size_t(std::find(by_rank.begin(), by_rank.end(), first) - by_rank.begin());
+            if (common_first != (rank < 8) || rank == by_rank.size()) continue;
+            std::string p;
+            for (std::size_t k = 0; k < length; ++k) {
+                auto it = symbols_->name_of.find(std::int32_t(issue.words[at + k]));
+                if (it == symbols_->name_of.end()) break;
+                p += (k ? " " : "") + it->second;
+                if (k + 1 == length) return p;
+            }
+        }
+        return std::string();
+    };
+    struct Shape {
+        std::string query;
+        int mode;
+    };
+    std::vector<Shape> shapes;
+    for (int round = 0; round < 40; ++round) {
+        auto any_rank = [&] { return std::size_t(rng() % (round % 2 ? 40 : by_rank.size())); };
+        std::string words;
+        std::string ors;
+        std::size_t count = 5 + std::size_t(rng() % 6);
+        for (std::size_t k = 0; k < count; ++k) {
+            std::string w = name(any_rank());
+            words += (k ? " " : "") + w;
+            ors += (k ? " OR " : "") + w;
+        }
+        shapes.push_back({words, 0});
+        shapes.push_back({ors, 3});
+        shapes.push_back({words, 1});
+        bool common = round % 2 == 0;
+        std::string two = phrase(2, common), three = phrase(3, common);
+        shapes.push_back({two, 2});
+        shapes.push_back({three, 2});
+        std::string rare = name(100 + rng() % 200), often = name(rng() % 5);
+        shapes.push_back({rare + " NEAR " + often, 3});
+        shapes.push_back({often + " NEAR " + rare, 3});
+        shapes.push_back({"\"" + two + "\" NEAR " + rare, 3});
+        shapes.push_back({rare + " NEAR \"" + three + "\"", 3});
+        shapes.push_back({name(any_rank()) + " AND NOT " + name(any_rank()), 3});
+        shapes.push_back(
+            {name(any_rank()) + " OR " + name(any_rank()) + " AND NOT " + name(any_rank()), 3});
+        shapes.push_back(
+            {"NOT " + name(any_rank()) + " OR \"" + two + "\" AND " + name(any_rank()), 3});
+        shapes.push_back(
+            {name(any_rank()) + " AND " + name(any_rank()) + " OR " + rare + " NEAR " + often, 3});
+    }
+    const zVXSearchConstraint& all = *engine_->get_constraint(1);
+    std::vector<const archive_test::Issue*> searched = model_issues(all);
+    int nonempty = 0;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const Shape& shape = shapes[i];
+        engine_->parse_query(zString(shape.query.c_str()), shape.mode);
+        NodePtr main, highlight;
+        model.parse_query(shape.query, shape.mode, main, highlight);
+        std::uint32_t near = std::uint32_t(1 + i % 12);
+        std::uint32_t max = i % 7 == 0 ? 3 : 100000;
+        bool titles = i % 3 != 0;
+        zUInt32 remaining = 0;
+        std::vector<Row> got = engine_rows(engine_->run(remaining, near, all, true, titles, max));
+        ASSERT_EQ(got, model_run(main, searched, near, true, titles, max))
+            << "mode " << shape.mode << ": " << shape.query << ", near " << near << ", max " << max;
+        if (!got.empty()) ++nonempty;
+    }
+    EXPECT_GT(nonempty, int(shapes.size()) / 2);
+}
+
 }  // namespace

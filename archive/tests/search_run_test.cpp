@@ -11,6 +11,8 @@
 
 #include "archive/constraint.h"
 #include "archive/search_engine.h"
+#include "archive/word_scan.h"
+#include "foundation/pointer_array.h"
 #include "query_test_support.h"
 
 namespace {
@@ -198,6 +200,71 @@ TEST_F(SearchPumpTest, WithoutAPumpTheRunSearchesEveryIssue) {
     engine->parse_query(zString("fox"), 0);
     EXPECT_EQ(rows(engine->run(remaining, 10, all, true, true, 100)).size(), 5u);
     EXPECT_EQ(remaining, 0u);
+}
+
+// ---- the work a run does
+
+// Results grow by doubling, not by the array's steps of 8 (which copy the list
+// once per 8 results), and never past room for max.
+TEST(SearchRunWork, ResultListGrowsInFewSteps) {
+    IndexBuilder builder;
+    std::vector<std::string> pages(400, "x y");
+    builder.issue({1, pages, {{"title", 0, 1}}});
+    auto engine = builder.load();
+    zVXSearchConstraint all{zString("test")};
+    all.add_issue(engine->get_issue(0));
+    engine->parse_query(zString("x"), 0);
+    zUInt32 remaining = 0;
+    std::uint64_t before = zPointerArray::allocations();
+    ASSERT_EQ(engine->run(remaining, 10, all, true, true, 1000).length(), 400u);
+    // 8, 24, 56, 120, 248, 504.
+    EXPECT_LE(zPointerArray::allocations() - before, 6u);
+    // A second run reuses the room.
+    before = zPointerArray::allocations();
+    ASSERT_EQ(engine->run(remaining, 10, all, true, true, 1000).length(), 400u);
+    EXPECT_EQ(zPointerArray::allocations() - before, 0u);
+
+    auto fresh = builder.load();
+    zVXSearchConstraint again{zString("test")};
+    again.add_issue(fresh->get_issue(0));
+    fresh->parse_query(zString("x"), 0);
+    ASSERT_EQ(fresh->run(remaining, 10, again, true, true, 20).length(), 20u);
+    EXPECT_LE(fresh->get_results().capacity(), zDynamicArray::capacity_for(20));
+}
+
+// Words of AND, OR and NOT are looked for together in one pass over a page,
+// which ends as soon as the words found decide the query.
+TEST(SearchRunWork, BooleanWordsTakeOnePassOverThePage) {
+    IndexBuilder builder;
+    // 40 words: a at 0, b at 9, fillers elsewhere.
+    std::string page = "a";
+    for (int i = 1; i < 40; ++i) page += i == 9 ? " b" : " f" + std::to_string(i % 5);
+    builder.issue({1, {page}, {{"t", 0, 1}}});
+    for (int i = 0; i < 10; ++i) builder.word("q" + std::to_string(i));
+    for (const char* op : {"and", "or", "not", "near"}) builder.word(op);
+    auto engine = builder.load();
+    zVXMappedIssue* issue = engine->get_issue(0);
+    struct Case {
+        const char* query;
+        int mode;
+        zUInt32 results;
+        std::uint64_t compared;
+    } cases[] = {
+        {"q0 q1 q2 q3 q4 q5 q6 q7 q8 q9", 0, 0, 40},  // ten words, one pass
+        {"q0 q1 q2 q3 q4 q5 q6 q7 q8 a", 0, 1, 1},    // decided by the first word
+        {"a AND NOT b", 3, 0, 10},                    // decided when b turns up
+        {"b AND a", 3, 1, 10},                        // both found by b
+        {"q0 OR b AND NOT q1", 3, 1, 40},             // q0 and q1 stay open to the end
+    };
+    for (const Case& c : cases) {
+        engine->parse_query(zString(c.query), c.mode);
+        engine->delete_results();
+        std::uint64_t before = zVXWordScan::words_compared();
+        engine->search_article(engine->get_main_query(), issue, issue->get_article(0),
+                               issue->get_word_count(), 10, true, false, 100);
+        EXPECT_EQ(engine->get_results().length(), c.results) << c.query;
+        EXPECT_EQ(zVXWordScan::words_compared() - before, c.compared) << c.query;
+    }
 }
 
 // ---- match_highlight

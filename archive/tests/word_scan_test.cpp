@@ -1,0 +1,96 @@
+// The vector scans against a plain loop: every length up to a few vector
+// steps, every byte offset (the index's records are unaligned), a match at
+// every place, sets of every size up to past the vector code's limit.
+
+#include "archive/word_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/byte_reader.h"
+
+namespace {
+
+struct Words {
+    // The ids stored little-endian from byte offset `offset` of the buffer.
+    Words(const std::vector<std::uint32_t>& ids, std::size_t offset)
+        : bytes(offset + ids.size() * 4 + 1, 0xEE), at(bytes.data() + offset) {
+        for (std::size_t i = 0; i < ids.size(); ++i) zByteReader::store_u32(at + i * 4, ids[i]);
+    }
+    std::vector<unsigned char> bytes;
+    unsigned char* at;
+};
+
+std::uint32_t plain_find(const std::vector<std::uint32_t>& w, std::uint32_t from, std::uint32_t to,
+                         const std::vector<std::uint32_t>& ids) {
+    for (std::uint32_t p = from; p < to; ++p)
+        for (std::uint32_t id : ids)
+            if (w[p] == id) return p;
+    return to;
+}
+
+TEST(WordScan, FindAnyAndCountAgreeWithAPlainLoop) {
+    for (bool wide : {true, false}) {
+        bool was = zVXWordScan::use_wide_vectors(wide);
+        for (std::size_t offset = 0; offset < 4; ++offset) {
+            for (std::uint32_t n = 0; n <= 41; ++n) {
+                // Ids 1000 + p everywhere; 7 where a match is placed.
+                for (std::uint32_t place = 0; place <= n; ++place) {
+                    std::vector<std::uint32_t> w(n);
+                    // Every third word shares the low half of 7 and of the set's
+                    // other ids: a match there is only apparent.
+                    for (std::uint32_t p = 0; p < n; ++p)
+                        w[p] = p % 3 ? 1000 + p : p % 2 ? 0x10007 : 0x20033;
+                    if (place < n) w[place] = 7;
+                    if (place + 5 < n) w[place + 5] = 7;
+                    Words words(w, offset);
+                    for (std::uint32_t sets : {1u, 2u, 5u, 10u, 16u, 17u}) {
+                        // The set holds 7 last, after ids that are nowhere.
+                        std::vector<std::uint32_t> ids;
+                        for (std::uint32_t i = 1; i < sets; ++i) ids.push_back(50 + i);
+                        ids.push_back(7);
+                        for (std::uint32_t from : {0u, 1u, place}) {
+                            if (from > n) continue;
+                            ASSERT_EQ(zVXWordScan::find_any(words.at, from, n, ids.data(),
+                                                            std::uint32_t(ids.size())),
+                                      plain_find(w, from, n, ids))
+                                << "offset " << offset << " n " << n << " place " << place
+                                << " set " << sets << " from " << from;
+                        }
+                    }
+                    std::uint32_t expected = 0;
+                    for (std::uint32_t p = 1; p < n; ++p) expected += w[p] == 7;
+                    ASSERT_EQ(zVXWordScan::count(words.at, 1, n, 7), n > 1 ? expected : 0u)
+                        << "offset " << offset << " n " << n << " place " << place;
+                }
+            }
+        }
+        zVXWordScan::use_wide_vectors(was);
+    }
+}
+
+TEST(WordScan, EmptyRangesAndEmptySets) {
+    Words words({7, 7, 7}, 1);
+    const std::uint32_t seven = 7;
+    EXPECT_EQ(zVXWordScan::find_any(words.at, 2, 2, &seven, 1), 2u);
+    EXPECT_EQ(zVXWordScan::find_any(words.at, 3, 1, &seven, 1), 1u);
+    EXPECT_EQ(zVXWordScan::find_any(words.at, 0, 3, &seven, 0), 3u);
+    EXPECT_EQ(zVXWordScan::count(words.at, 3, 1, 7), 0u);
+}
+
+// A scan compares each word once, up to and including the one it stops at.
+TEST(WordScan, WordsComparedCountsThePlacesLookedAt) {
+    std::vector<std::uint32_t> w(100, 3);
+    w[60] = 9;
+    Words words(w, 0);
+    const std::uint32_t nine = 9;
+    std::uint64_t before = zVXWordScan::words_compared();
+    EXPECT_EQ(zVXWordScan::find_any(words.at, 10, 100, &nine, 1), 60u);
+    EXPECT_EQ(zVXWordScan::words_compared() - before, 51u);
+    EXPECT_EQ(zVXWordScan::count(words.at, 0, 100, 3), 99u);
+    EXPECT_EQ(zVXWordScan::words_compared() - before, 151u);
+}
+
+}  // namespace
