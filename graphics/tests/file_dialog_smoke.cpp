@@ -1,0 +1,164 @@
+// The real open and save dialogs on a (virtual) X display over a program window:
+// each must appear, show its chooser and answer "cancelled" when Escape is pressed
+// through the display. A screenshot of each dialog is left in the build tree.
+// Run by with_display.sh.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "graphics/file_dialog.h"
+#include "platform/dialogs.h"
+#include "platform/native_backend.h"
+#include "platform/tests/display_test_support.h"
+#include "platform/tests/temp_directory.h"
+#include "platform/window_system.h"
+
+namespace {
+
+using namespace vxp;
+using namespace display_test;
+
+LResult plain_proc(WindowHandle w, std::uint32_t code, WParam wp, LParam lp) {
+    return default_window_proc(w, code, wp, lp);
+}
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+bool window_geometry(const std::string& id, Geometry& g) {
+    const ProgramResult r = run_program({"xdotool", "getwindowgeometry", "--shell", id});
+    return r.status == 0 && std::sscanf(r.out.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d",
+                                        &g.x, &g.y, &g.width, &g.height) == 4;
+}
+
+// GTK's theme paints the dialog light: most of its area is, once it is drawn.
+bool shows_light_dialog(const Screenshot& shot, const Geometry& g) {
+    long light = 0;
+    long all = 0;
+    for (int y = g.y; y < g.y + g.height; y += 4) {
+        for (int x = g.x; x < g.x + g.width; x += 4) {
+            const unsigned p = shot.at(x, y);
+            if (p == 0xFFFFFFFFu) continue;
+            ++all;
+            if ((p >> 16 & 0xFF) > 0xC0 && (p >> 8 & 0xFF) > 0xC0 && (p & 0xFF) > 0xC0) ++light;
+        }
+    }
+    return all > 0 && light * 2 > all;
+}
+
+class FileDialogSmoke : public NativeDisplayTest {
+protected:
+    void SetUp() override {
+        reset_window_system();
+        NativeDisplayTest::SetUp();
+        if (HasFatalFailure()) return;
+        WindowClassInfo info;
+        info.name = "DialogSmokeClass";
+        info.procedure = plain_proc;
+        ASSERT_TRUE(register_window_class(info));
+        CreateWindowParams p;
+        p.class_name = "DialogSmokeClass";
+        p.title = "vx dialog owner";
+        p.style = ws::popup;
+        p.x = 40;
+        p.y = 40;
+        p.width = 400;
+        p.height = 300;
+        owner_ = create_window(p);
+        ASSERT_TRUE(owner_);
+        show_window(owner_, sw::show);
+        ASSERT_TRUE(wait_until_viewable(owner_));
+        std::ofstream(folder_.file("two words.vbk")) << "x";
+        std::ofstream(folder_.file("other.txt")) << "x";
+    }
+    void TearDown() override {
+        reset_window_system();
+        NativeDisplayTest::TearDown();
+    }
+
+    // Runs `show` (which opens a dialog titled `title` and blocks until it closes)
+    // while another thread waits for the dialog, photographs it into `png` and
+    // presses Escape on it until it is gone.
+    template <class Show>
+    void answer_with_escape(const std::string& title, const std::string& png, Show show) {
+        std::atomic<bool> stop{false};
+        std::atomic<bool> photographed{false};
+        std::atomic<bool> pressed{false};
+        std::thread driver([&] {
+            std::string id;
+            while (wait_until([&] { return stop || !(id = find_window_named(title)).empty(); }) &&
+                   !stop) {
+                if (!photographed) {
+                    Screenshot shot;
+                    Geometry g;
+                    if (wait_until([&] {
+                            return stop || (window_geometry(id, g) && shot.take() &&
+                                            shows_light_dialog(shot, g));
+                        }) &&
+                        !stop) {
+                        photographed = run({"import", "-window", "root", png}) == 0;
+                    }
+                }
+                // Bounded: without a window manager the focus change may never be
+                // seen, and the next round tries again.
+                run({"timeout", "5", "xdotool", "windowfocus", "--sync", id});
+                run({"xdotool", "key", "Escape"});
+                pressed = true;
+                wait_until([&] { return stop.load(); }, 2000);
+            }
+        });
+        {
+            HangGuard guard("the dialog \"" + title + "\" to close");
+            show();
+        }
+        stop = true;
+        driver.join();
+        EXPECT_TRUE(photographed.load()) << "no screenshot of " << title;
+        EXPECT_TRUE(pressed.load());
+        // Gone from the display once the call has returned.
+        EXPECT_TRUE(find_window_named(title).empty());
+    }
+
+    WindowHandle owner_;
+    vxp_test::TempDirectory folder_{"vx-dialog-smoke"};
+};
+
+TEST_F(FileDialogSmoke, TheOpenDialogIsCancelledThroughTheDisplay) {
+    zMsFileDialog dialog(zMsFileDialog::mode_open, "Vellix Bookmarks (*.vbk)|*.vbk|",
+                         zMsFileDialog::flag_allow_multi_select, folder_.path().c_str(), true);
+    int chosen = -1;
+    answer_with_escape("Open", "file_dialog_open.png", [&] { chosen = dialog.show_dialog(); });
+    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(dialog.get_chosen_files().length(), 0u);
+}
+
+TEST_F(FileDialogSmoke, TheSaveDialogIsCancelledThroughTheDisplay) {
+    zMsFileDialog dialog(2, "Vellix Bookmarks (*.vbk)|*.vbk|", zMsFileDialog::flag_overwrite_prompt,
+                         folder_.path().c_str(), true);
+    int chosen = -1;
+    answer_with_escape("Save As", "file_dialog_save.png", [&] { chosen = dialog.show_dialog(); });
+    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(dialog.get_chosen_files().length(), 0u);
+}
+
+TEST_F(FileDialogSmoke, ADialogOverItsOwnerIsCancelledThroughTheDisplay) {
+    FileDialogRequest request;
+    request.mode = FileDialogMode::open;
+    request.filters = {{"Text (*.txt)", {"*.txt"}}};
+    request.initial_folder = folder_.path();
+    request.owner = owner_;
+    FileDialogAnswer answer;
+    answer.outcome = DialogOutcome::chosen;
+    answer_with_escape("Open", "file_dialog_owned.png",
+                       [&] { answer = show_file_dialog(request); });
+    EXPECT_EQ(answer.outcome, DialogOutcome::cancelled);
+    EXPECT_TRUE(answer.paths.empty());
+}
+
+}  // namespace
