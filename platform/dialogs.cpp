@@ -40,6 +40,32 @@ void HeadlessDialogs::script_failure(std::string error) {
     answers_.push_back(FileDialogAnswer{DialogOutcome::failed, {}, std::move(error)});
 }
 
+PrintDialogAnswer HeadlessDialogs::show_print_dialog(const PrintDialogRequest& request) {
+    print_asked_.push_back(request);
+    if (print_answers_.empty()) return PrintDialogAnswer{};
+    PrintDialogAnswer answer = std::move(print_answers_.front());
+    print_answers_.pop_front();
+    return answer;
+}
+
+void HeadlessDialogs::script_print(PrintSettings settings) {
+    print_answers_.push_back(PrintDialogAnswer{DialogOutcome::chosen, std::move(settings), {}});
+}
+
+void HeadlessDialogs::script_print_cancel() {
+    print_answers_.push_back(PrintDialogAnswer{});
+}
+
+void HeadlessDialogs::script_print_failure(std::string error) {
+    print_answers_.push_back(PrintDialogAnswer{DialogOutcome::failed, {}, std::move(error)});
+}
+
+PrintDialogAnswer show_print_dialog(const PrintDialogRequest& request) {
+    if (DialogBackend* backend = current_backend()) return backend->show_print_dialog(request);
+    if (native_backend_active()) return gtk_dialogs().show_print_dialog(request);
+    return default_backend().show_print_dialog(request);
+}
+
 FileDialogAnswer show_file_dialog(const FileDialogRequest& request) {
     if (DialogBackend* backend = current_backend()) return backend->show_file_dialog(request);
     if (native_backend_active()) return gtk_dialogs().show_file_dialog(request);

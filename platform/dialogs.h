@@ -1,5 +1,5 @@
 #pragma once
-// Modal file dialogs of the platform layer. Under the native back end they are
+// Modal file and print dialogs of the platform layer. Under the native back end they are
 // GTK's file choosers, GTK started on the GUI thread at the first dialog and
 // pumped only while a dialog runs; without a display a scripted back end answers
 // and logs every request.
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/print_job.h"
 #include "platform/window_system.h"
 
 namespace vxp {
@@ -41,16 +42,34 @@ struct FileDialogAnswer {
     std::string error;
 };
 
+struct PrintDialogRequest {
+    int from_page = 1;
+    int to_page = 1;
+    int min_page = 1;
+    int max_page = 1;
+    // The default printer's settings without showing the dialog.
+    bool use_default = false;
+    WindowHandle owner = null_window;
+};
+
+struct PrintDialogAnswer {
+    DialogOutcome outcome = DialogOutcome::cancelled;
+    PrintSettings settings;
+    std::string error;
+};
+
 class DialogBackend {
 public:
     virtual ~DialogBackend() = default;
     virtual FileDialogAnswer show_file_dialog(const FileDialogRequest& request) = 0;
+    virtual PrintDialogAnswer show_print_dialog(const PrintDialogRequest& request) = 0;
 };
 
 // Shows the dialog through the installed back end; without one, through GTK
 // when the native back end is active, else through the default headless back end.
 // GUI thread.
 FileDialogAnswer show_file_dialog(const FileDialogRequest& request);
+PrintDialogAnswer show_print_dialog(const PrintDialogRequest& request);
 
 // Installs a back end and returns the previous one; null restores the automatic
 // choice. The caller keeps ownership.
@@ -61,19 +80,32 @@ DialogBackend* set_dialog_backend(DialogBackend* backend);
 class HeadlessDialogs : public DialogBackend {
 public:
     FileDialogAnswer show_file_dialog(const FileDialogRequest& request) override;
+    PrintDialogAnswer show_print_dialog(const PrintDialogRequest& request) override;
 
     void script_files(std::vector<std::string> paths);
     void script_cancel();
     void script_failure(std::string error);
     const std::vector<FileDialogRequest>& asked() const { return asked_; }
+
+    // The next print dialog prints with these settings (to a file when they name
+    // no printer); without a scripted answer the user cancels.
+    void script_print(PrintSettings settings);
+    void script_print_cancel();
+    void script_print_failure(std::string error);
+    const std::vector<PrintDialogRequest>& print_asked() const { return print_asked_; }
+
     void clear() {
         asked_.clear();
         answers_.clear();
+        print_asked_.clear();
+        print_answers_.clear();
     }
 
 private:
     std::vector<FileDialogRequest> asked_;
     std::deque<FileDialogAnswer> answers_;
+    std::vector<PrintDialogRequest> print_asked_;
+    std::deque<PrintDialogAnswer> print_answers_;
 };
 
 // The GTK back end that the automatic choice uses, for tests that want it under

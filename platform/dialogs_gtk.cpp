@@ -4,6 +4,7 @@
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 
 #include <cctype>
 #include <string>
@@ -63,8 +64,129 @@ void set_owner(GtkWidget* dialog, WindowHandle owner) {
     g_object_unref(parent);
 }
 
+// GTK's paper names in the old numbering of paper codes; 0 for the others.
+int paper_code(const char* name) {
+    static const struct {
+        const char* name;
+        int code;
+    } codes[] = {
+        {"na_letter", 1},    {"na_ledger", 4},    {"na_legal", 5},      {"na_invoice", 6},
+        {"na_executive", 7}, {"iso_a3", 8},       {"iso_a4", 9},        {"iso_a5", 11},
+        {"jis_b4", 12},      {"jis_b5", 13},      {"na_foolscap", 14},  {"na_10x14", 16},
+        {"na_11x17", 17},    {"na_number-9", 19}, {"na_number-10", 20}, {"iso_dl", 27},
+        {"iso_c5", 28},      {"iso_c3", 29},      {"iso_c4", 30},       {"iso_c6", 31},
+        {"iso_b4", 33},      {"iso_b5", 34},      {"iso_b6", 35},       {"na_monarch", 37},
+        {"na_personal", 38}, {"iso_a2", 66},
+    };
+    if (name == nullptr) return 0;
+    for (const auto& entry : codes) {
+        if (std::string(name) == entry.name) return entry.code;
+    }
+    return 0;
+}
+
+gboolean take_default_printer(GtkPrinter* printer, gpointer data) {
+    auto** found = static_cast<GtkPrinter**>(data);
+    if (*found != nullptr || !gtk_printer_is_default(printer)) return FALSE;
+    *found = GTK_PRINTER(g_object_ref(printer));
+    return TRUE;
+}
+
+// Where the document goes: the printer by name, or the file that GTK's "Print to
+// File" printer was given (the program writes that PDF itself).
+void read_destination(GtkPrinter* printer, GtkPrintSettings* chosen, PrintSettings& out) {
+    const char* uri = gtk_print_settings_get(chosen, GTK_PRINT_SETTINGS_OUTPUT_URI);
+    if (gtk_printer_is_virtual(printer) && uri != nullptr) {
+        if (gchar* file = g_filename_from_uri(uri, nullptr, nullptr)) {
+            out.output_file = file;
+            g_free(file);
+        }
+        return;
+    }
+    out.printer = gtk_printer_get_name(printer);
+}
+
+void read_paper(GtkPageSetup* setup, GtkPrintSettings* chosen, PrintSettings& out) {
+    if (setup != nullptr) {
+        out.paper_code = paper_code(gtk_paper_size_get_name(gtk_page_setup_get_paper_size(setup)));
+        out.paper_width = gtk_page_setup_get_paper_width(setup, GTK_UNIT_INCH);
+        out.paper_height = gtk_page_setup_get_paper_height(setup, GTK_UNIT_INCH);
+    }
+    if (chosen == nullptr) return;
+    const int x = gtk_print_settings_get_resolution_x(chosen);
+    const int y = gtk_print_settings_get_resolution_y(chosen);
+    if (x > 0 && y > 0) {
+        out.resolution_x = x;
+        out.resolution_y = y;
+    }
+}
+
 class GtkDialogs : public DialogBackend {
 public:
+    PrintDialogAnswer show_print_dialog(const PrintDialogRequest& request) override {
+        PrintDialogAnswer answer;
+        if (!start_gtk(&answer.error)) {
+            answer.outcome = DialogOutcome::failed;
+            return answer;
+        }
+        answer.settings.from_page = request.from_page;
+        answer.settings.to_page = request.to_page;
+        if (request.use_default) {
+            GtkPrinter* printer = nullptr;
+            gtk_enumerate_printers(take_default_printer, &printer, nullptr, TRUE);
+            if (printer == nullptr) {
+                answer.outcome = DialogOutcome::failed;
+                answer.error = "no default printer";
+                return answer;
+            }
+            answer.settings.printer = gtk_printer_get_name(printer);
+            read_paper(gtk_printer_get_default_page_size(printer), nullptr, answer.settings);
+            g_object_unref(printer);
+            answer.outcome = DialogOutcome::chosen;
+            return answer;
+        }
+
+        GtkWidget* dialog = gtk_print_unix_dialog_new("Print", nullptr);
+        GtkPrintUnixDialog* print = GTK_PRINT_UNIX_DIALOG(dialog);
+        GtkPrintSettings* offered = gtk_print_settings_new();
+        gtk_print_settings_set_n_copies(offered, 1);
+        gtk_print_settings_set_collate(offered, TRUE);
+        gtk_print_settings_set_print_pages(offered, GTK_PRINT_PAGES_RANGES);
+        GtkPageRange range{request.from_page - 1, request.to_page - 1};
+        gtk_print_settings_set_page_ranges(offered, &range, 1);
+        gtk_print_unix_dialog_set_settings(print, offered);
+        g_object_unref(offered);
+        gtk_print_unix_dialog_set_manual_capabilities(
+            print, static_cast<GtkPrintCapabilities>(GTK_PRINT_CAPABILITY_GENERATE_PDF));
+        gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+        set_owner(dialog, request.owner);
+
+        if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
+            GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(print);
+            GtkPrintSettings* chosen = gtk_print_unix_dialog_get_settings(print);
+            if (printer != nullptr && chosen != nullptr) {
+                PrintSettings& out = answer.settings;
+                read_destination(printer, chosen, out);
+                read_paper(gtk_print_unix_dialog_get_page_setup(print), chosen, out);
+                out.copies = gtk_print_settings_get_n_copies(chosen);
+                out.all_pages =
+                    gtk_print_settings_get_print_pages(chosen) != GTK_PRINT_PAGES_RANGES;
+                int count = 0;
+                GtkPageRange* ranges = gtk_print_settings_get_page_ranges(chosen, &count);
+                if (!out.all_pages && count > 0) {
+                    out.from_page = ranges[0].start + 1;
+                    out.to_page = ranges[count - 1].end + 1;
+                }
+                g_free(ranges);
+                answer.outcome = DialogOutcome::chosen;
+            }
+            if (chosen != nullptr) g_object_unref(chosen);
+        }
+        gtk_widget_destroy(dialog);
+        flush_gtk_events();
+        return answer;
+    }
+
     FileDialogAnswer show_file_dialog(const FileDialogRequest& request) override {
         FileDialogAnswer answer;
         if (!start_gtk(&answer.error)) {
