@@ -1,6 +1,6 @@
-// The real open and save dialogs on a (virtual) X display over a program window:
-// each must appear, show its chooser and answer "cancelled" when Escape is pressed
-// through the display. A screenshot of each dialog is left in the build tree.
+// The real open, save and print dialogs on a (virtual) X display over a program
+// window: each must appear, show itself and answer "cancelled" when Escape is
+// pressed through the display. A screenshot of each dialog is left in the build tree.
 // Run by with_display.sh.
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "graphics/file_dialog.h"
+#include "graphics/print_dialog.h"
 #include "platform/dialogs.h"
 #include "platform/native_backend.h"
 #include "platform/tests/display_test_support.h"
@@ -159,6 +160,14 @@ TEST_F(FileDialogSmoke, ADialogOverItsOwnerIsCancelledThroughTheDisplay) {
                        [&] { answer = show_file_dialog(request); });
     EXPECT_EQ(answer.outcome, DialogOutcome::cancelled);
     EXPECT_TRUE(answer.paths.empty());
+}
+
+TEST_F(FileDialogSmoke, ThePrintDialogIsCancelledThroughTheDisplay) {
+    zMsPrintDialog dialog(nullptr, false, 1, 3, 1, 3);
+    vxp::PrintJob* job = reinterpret_cast<vxp::PrintJob*>(1);
+    answer_with_escape("Print", "print_dialog.png", [&] { job = dialog.show_new(); });
+    EXPECT_EQ(job, nullptr);
+    EXPECT_FALSE(dialog.has_succeeded());
 }
 
 }  // namespace
