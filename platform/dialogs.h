@@ -108,8 +108,7 @@ private:
     std::deque<PrintDialogAnswer> print_answers_;
 };
 
-// The GTK back end that the automatic choice uses, for tests that want it under
-// another back end's installation.
+// The GTK back end: the automatic choice while the native back end is active.
 DialogBackend& gtk_dialogs();
 
 }  // namespace vxp

@@ -164,9 +164,9 @@ TEST_F(FileDialogSmoke, ADialogOverItsOwnerIsCancelledThroughTheDisplay) {
 
 TEST_F(FileDialogSmoke, ThePrintDialogIsCancelledThroughTheDisplay) {
     zMsPrintDialog dialog(nullptr, false, 1, 3, 1, 3);
-    vxp::PrintJob* job = reinterpret_cast<vxp::PrintJob*>(1);
-    answer_with_escape("Print", "print_dialog.png", [&] { job = dialog.show_new(); });
-    EXPECT_EQ(job, nullptr);
+    bool no_job = false;
+    answer_with_escape("Print", "print_dialog.png", [&] { no_job = dialog.show_new() == nullptr; });
+    EXPECT_TRUE(no_job);
     EXPECT_FALSE(dialog.has_succeeded());
 }
 
