@@ -7,14 +7,17 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "graphics/file_dialog.h"
 #include "graphics/print_dialog.h"
+#include "graphics/printer_surface.h"
 #include "platform/dialogs.h"
 #include "platform/native_backend.h"
+#include "platform/raster.h"
 #include "platform/tests/display_test_support.h"
 #include "platform/tests/temp_directory.h"
 #include "platform/window_system.h"
@@ -168,6 +171,77 @@ TEST_F(FileDialogSmoke, ThePrintDialogIsCancelledThroughTheDisplay) {
     answer_with_escape("Print", "print_dialog.png", [&] { no_job = dialog.show_new() == nullptr; });
     EXPECT_TRUE(no_job);
     EXPECT_FALSE(dialog.has_succeeded());
+}
+
+// GTK's "Print to File" printer, chosen with the mouse and confirmed with
+// Return, gives the file that the program then prints into.
+TEST_F(FileDialogSmoke, PrintingToAFileChosenInThePrintDialog) {
+    // GTK offers output.pdf in the current directory (the build tree).
+    const std::string pdf = std::filesystem::current_path() / "output.pdf";
+    std::filesystem::remove(pdf);
+    std::atomic<bool> stop{false};
+    std::thread driver([&] {
+        std::string id;
+        Geometry g;
+        Screenshot shot;
+        if (!wait_until([&] { return stop || !(id = find_window_named("Print")).empty(); }) ||
+            stop) {
+            return;
+        }
+        // The first printer's row, in the selection colour once chosen.
+        const auto row_selected = [&] {
+            const unsigned p = shot.at(g.x + 300, g.y + 86);
+            return (p & 0xFF) > 0xC0 && (p >> 16 & 0xFF) < 0x80;
+        };
+        wait_until([&] {
+            if (stop) return true;
+            if (!window_geometry(id, g)) return false;
+            run({"xdotool", "mousemove", std::to_string(g.x + 83), std::to_string(g.y + 86)});
+            run({"xdotool", "click", "1"});
+            return shot.take() && row_selected();
+        });
+        run({"import", "-window", "root", "print_to_file.png"});
+        while (!stop) {
+            run({"timeout", "5", "xdotool", "windowfocus", "--sync", id});
+            run({"xdotool", "key", "Return"});
+            wait_until([&] { return stop.load(); }, 2000);
+        }
+    });
+    zMsPrintDialog dialog(nullptr, false, 1, 1, 1, 1);
+    vxp::PrintJob* shown = nullptr;
+    {
+        HangGuard guard("the print dialog to print");
+        shown = dialog.show_new();
+    }
+    stop = true;
+    driver.join();
+    ASSERT_NE(shown, nullptr);
+    std::unique_ptr<vxp::PrintJob> job = dialog.get_surface_new();
+    std::int16_t quality = 0, y_resolution = 0;
+    dialog.get_resolution(&quality, &y_resolution);
+    EXPECT_GT(quality, 0);
+    EXPECT_GT(y_resolution, 0);
+    float width = 0, height = 0;
+    dialog.get_paper_size(&width, &height);
+    EXPECT_GT(width, 0.0f);
+    EXPECT_GT(height, 0.0f);
+
+    auto picture = vxp::Raster::create(2, 1, 32);
+    ASSERT_TRUE(picture);
+    picture->set_colour(vxp::pack_colour(picture->format(), 0, 0, 255));
+    picture->pixel(0, 0);
+    picture->pixel(1, 0);
+    ASSERT_TRUE(print_picture(*job, picture.get(), "VellixArchive"));
+    // The page's top left quarter, at 10 dpi, is the blue picture.
+    const ProgramResult page = run_program({"pdftoppm", "-r", "10", "-singlefile", pdf});
+    int w = 0, h = 0, maxval = 0, header = 0;
+    ASSERT_EQ(std::sscanf(page.out.c_str(), "P6 %d %d %d%n", &w, &h, &maxval, &header), 3);
+    const std::size_t at =
+        static_cast<std::size_t>(header) + 1 + (static_cast<std::size_t>(w / 4) * w + w / 4) * 3;
+    ASSERT_LT(at + 2, page.out.size());
+    EXPECT_EQ(static_cast<unsigned char>(page.out[at]), 0);
+    EXPECT_EQ(static_cast<unsigned char>(page.out[at + 2]), 255);
+    std::filesystem::remove(pdf);
 }
 
 }  // namespace
