@@ -111,6 +111,10 @@ void read_paper(GtkPageSetup* setup, GtkPrintSettings* chosen, PrintSettings& ou
         out.paper_code = paper_code(gtk_paper_size_get_name(gtk_page_setup_get_paper_size(setup)));
         out.paper_width = gtk_page_setup_get_paper_width(setup, GTK_UNIT_INCH);
         out.paper_height = gtk_page_setup_get_paper_height(setup, GTK_UNIT_INCH);
+        out.margin_left = gtk_page_setup_get_left_margin(setup, GTK_UNIT_INCH);
+        out.margin_top = gtk_page_setup_get_top_margin(setup, GTK_UNIT_INCH);
+        out.margin_right = gtk_page_setup_get_right_margin(setup, GTK_UNIT_INCH);
+        out.margin_bottom = gtk_page_setup_get_bottom_margin(setup, GTK_UNIT_INCH);
     }
     if (chosen == nullptr) return;
     const int x = gtk_print_settings_get_resolution_x(chosen);
@@ -140,7 +144,9 @@ public:
                 return answer;
             }
             answer.settings.printer = gtk_printer_get_name(printer);
-            read_paper(gtk_printer_get_default_page_size(printer), nullptr, answer.settings);
+            GtkPageSetup* setup = gtk_printer_get_default_page_size(printer);
+            read_paper(setup, nullptr, answer.settings);
+            if (setup != nullptr) g_object_unref(setup);
             g_object_unref(printer);
             answer.outcome = DialogOutcome::chosen;
             return answer;

@@ -24,10 +24,12 @@ public:
     ~CairoPrintJob() override { release(); }
 
     int width_pixels() const override {
-        return static_cast<int>(settings_.paper_width * settings_.resolution_x);
+        return printable(settings_.paper_width - settings_.margin_left - settings_.margin_right,
+                         settings_.resolution_x);
     }
     int height_pixels() const override {
-        return static_cast<int>(settings_.paper_height * settings_.resolution_y);
+        return printable(settings_.paper_height - settings_.margin_top - settings_.margin_bottom,
+                         settings_.resolution_y);
     }
     int dots_per_inch_x() const override { return settings_.resolution_x; }
     int dots_per_inch_y() const override { return settings_.resolution_y; }
@@ -48,7 +50,9 @@ public:
         if (surface_ == nullptr || cairo_ != nullptr) return false;
         cairo_ = cairo_create(surface_);
         if (cairo_status(cairo_) != CAIRO_STATUS_SUCCESS) return false;
-        // Printer pixels from here on.
+        // Printer pixels of the printable area from here on.
+        cairo_translate(cairo_, settings_.margin_left * points_per_inch,
+                        settings_.margin_top * points_per_inch);
         cairo_scale(cairo_, points_per_inch / settings_.resolution_x,
                     points_per_inch / settings_.resolution_y);
         return true;
@@ -122,6 +126,10 @@ public:
     }
 
 protected:
+    static int printable(double inches, int dots_per_inch) {
+        const double pixels = inches * dots_per_inch;
+        return pixels > 0 && pixels < 1e9 ? static_cast<int>(pixels) : 0;
+    }
     double page_width_points() const { return settings_.paper_width * points_per_inch; }
     double page_height_points() const { return settings_.paper_height * points_per_inch; }
 

@@ -25,6 +25,11 @@ struct PrintSettings {
     int paper_code = 1;
     double paper_width = 8.5;
     double paper_height = 11.0;
+    // What the printer cannot reach at each edge, in inches.
+    double margin_left = 0.0;
+    double margin_top = 0.0;
+    double margin_right = 0.0;
+    double margin_bottom = 0.0;
     // Dots per inch.
     int resolution_x = 300;
     int resolution_y = 300;
@@ -35,6 +40,7 @@ public:
     virtual ~PrintJob() = default;
 
     // Printable width and height in printer pixels, and the printer's dots per inch.
+    // Printer pixel (0, 0) is the printable area's top left corner.
     virtual int width_pixels() const = 0;
     virtual int height_pixels() const = 0;
     virtual int dots_per_inch_x() const = 0;

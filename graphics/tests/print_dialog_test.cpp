@@ -302,23 +302,15 @@ bool rasterise(const std::string& pdf, int dpi, Rasterised& out) {
 }
 
 TEST_F(PrintDialogTest, APrintedPageComesBackFromThePdf) {
-    vxp_test::TempDirectory folder("vx-print");
-    const std::string pdf = folder.file("page.pdf");
-    // A page of 2 × 2 inches at 36 dpi: 72 × 72 printer pixels.
-    vxp::PrintSettings s = to_file(pdf);
-    s.paper_code = 0;
-    s.paper_width = 2.0;
-    s.paper_height = 2.0;
-    s.resolution_x = 36;
-    s.resolution_y = 36;
-    dialogs_.script_print(s);
-    zMsPrintDialog dialog(nullptr, false, 1, 1, 1, 1);
-    ASSERT_NE(dialog.show_new(), nullptr);
-    std::unique_ptr<vxp::PrintJob> job = dialog.get_surface_new();
-    ASSERT_EQ(job->width_pixels(), 72);
-
-    // Four columns and two rows of colours in a 24-bit picture: on the page, blocks
-    // of 18 × 18 printer pixels over the upper half.
+    // A page of 2 × 2 inches at 36 dpi: 72 × 72 pixels. The picture fills the
+    // printable width: blocks of `block` pixels from the printable area's corner.
+    const struct {
+        double left, top, right;
+        int printable_width, block, x0, y0;
+    } cases[] = {
+        {0.0, 0.0, 0.0, 72, 18, 0, 0},
+        {0.5, 0.25, 0.5, 36, 9, 18, 9},
+    };
     const unsigned colours[2][4] = {{0xFF0000, 0x00FF00, 0x0000FF, 0x000000},
                                     {0xFFFF00, 0x00FFFF, 0xFF00FF, 0x808080}};
     auto picture = vxp::Raster::create(4, 2, 24);
@@ -331,22 +323,46 @@ TEST_F(PrintDialogTest, APrintedPageComesBackFromThePdf) {
             picture->pixel(x, y);
         }
     }
-    ASSERT_TRUE(print_picture(*job, picture.get(), "VellixArchive"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        vxp_test::TempDirectory folder("vx-print");
+        const std::string pdf = folder.file("page.pdf");
+        vxp::PrintSettings s = to_file(pdf);
+        s.paper_code = 0;
+        s.paper_width = 2.0;
+        s.paper_height = 2.0;
+        s.margin_left = c.left;
+        s.margin_top = c.top;
+        s.margin_right = c.right;
+        s.margin_bottom = c.top;
+        s.resolution_x = 36;
+        s.resolution_y = 36;
+        dialogs_.script_print(s);
+        zMsPrintDialog dialog(nullptr, false, 1, 1, 1, 1);
+        ASSERT_NE(dialog.show_new(), nullptr);
+        std::unique_ptr<vxp::PrintJob> job = dialog.get_surface_new();
+        ASSERT_EQ(job->width_pixels(), c.printable_width);
+        ASSERT_TRUE(print_picture(*job, picture.get(), "VellixArchive"));
 
-    Rasterised page;
-    ASSERT_TRUE(rasterise(pdf, 36, page));
-    ASSERT_EQ(page.width, 72);
-    ASSERT_EQ(page.height, 72);
-    for (int y = 0; y < 2; ++y) {
-        for (int x = 0; x < 4; ++x) {
-            SCOPED_TRACE(x + 4 * y);
-            // The middle of each block, away from its edges.
-            EXPECT_EQ(page.at(x * 18 + 9, y * 18 + 9), colours[y][x]);
+        Rasterised page;
+        ASSERT_TRUE(rasterise(pdf, 36, page));
+        ASSERT_EQ(page.width, 72);
+        ASSERT_EQ(page.height, 72);
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                SCOPED_TRACE(x + 4 * y);
+                // The middle of each block, away from its edges.
+                EXPECT_EQ(
+                    page.at(c.x0 + x * c.block + c.block / 2, c.y0 + y * c.block + c.block / 2),
+                    colours[y][x]);
+            }
         }
+        // Outside the picture the paper stays white.
+        EXPECT_EQ(page.at(c.x0 + 2 * c.block, c.y0 + 3 * c.block), 0xFFFFFFu);
+        EXPECT_EQ(page.at(71, 71), 0xFFFFFFu);
+        // Left of the picture, in the margin.
+        EXPECT_EQ(page.at(c.x0 / 2, c.y0 + c.block / 2), c.x0 > 0 ? 0xFFFFFFu : colours[0][0]);
     }
-    // Below the picture the paper stays white.
-    EXPECT_EQ(page.at(36, 54), 0xFFFFFFu);
-    EXPECT_EQ(page.at(5, 70), 0xFFFFFFu);
 }
 
 TEST(PrintJobFile, AFailedDocumentLeavesTheOldFile) {
