@@ -3,9 +3,13 @@
 // message box must be answerable through the display. Run by with_display.sh.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <string>
 #include <thread>
 #include <vector>
@@ -194,26 +198,34 @@ TEST_F(SdlSmoke, APostFromAnotherThreadWakesTheNativeWait) {
     poster.join();
 }
 
+// The display library shows a message box from a forked child. A thread of ours
+// busy at the moment of the fork (allocating, starting programs) can leave the
+// child a lock it never gets back, so nothing of ours runs meanwhile: the answer
+// comes from a separate process that finds the box, gives it the keyboard focus
+// and presses Return, again for as long as the box stays up (a key may come
+// before the box listens).
+const char* const answer_script = R"sh(
+title=$1
+while :; do
+  for id in $(xdotool search --onlyvisible --class '' 2>/dev/null); do
+    if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$title" ]; then
+      timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null
+      xdotool key Return
+      xdotool key --window "$id" Return
+      sleep 2
+    fi
+  done
+  sleep 0.1
+done
+)sh";
+
 TEST_F(SdlSmoke, AMessageBoxIsAnsweredThroughTheDisplay) {
-    std::atomic<bool> stop{false};
-    std::atomic<bool> pressed{false};
-    // Finds the box, gives it the keyboard focus and presses Return; again for as
-    // long as the box stays up (a key may come before the box listens).
-    std::thread answer([&] {
-        std::string id;
-        while (wait_until(
-                   [&] { return stop || !(id = find_window_named("Smoke warning")).empty(); }) &&
-               !stop) {
-            // Bounded: without a window manager the focus change may never be
-            // seen, and the next round tries again.
-            run({"timeout", "5", "xdotool", "windowfocus", "--sync", id});
-            run({"xdotool", "key", "Return"});
-            // And straight to the box, should the focus have gone elsewhere.
-            run({"xdotool", "key", "--window", id, "Return"});
-            pressed = true;
-            wait_until([&] { return stop.load(); }, 2000);
-        }
-    });
+    std::vector<std::string> args = {"sh", "-c", answer_script, "sh", "Smoke warning"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t answer = 0;
+    ASSERT_EQ(posix_spawnp(&answer, "sh", nullptr, nullptr, argv.data(), environ), 0);
     BoxRequest box{"Smoke warning", "Answer with the Return key.", BoxIcon::warning,
                    BoxButtons::abort_retry_ignore, true};
     BoxChoice choice;
@@ -221,10 +233,12 @@ TEST_F(SdlSmoke, AMessageBoxIsAnsweredThroughTheDisplay) {
         HangGuard guard("the message box to be answered");
         choice = show_message_box(box);
     }
-    stop = true;
-    answer.join();
-    EXPECT_TRUE(pressed.load());
-    // Return chooses the default button, Abort.
+    kill(answer, SIGTERM);
+    int status = 0;
+    while (waitpid(answer, &status, 0) < 0 && errno == EINTR) {
+    }
+    // Return chooses the default button, Abort: the box was answered through the
+    // display.
     EXPECT_EQ(choice, BoxChoice::abort);
 }
 
