@@ -207,7 +207,12 @@ bool screenshot_until(Screenshot& shot, Before before, Shows shows) {
 // for waits that cannot be given one themselves (a blocking get_message).
 class HangGuard {
 public:
-    explicit HangGuard(std::string what) : what_(std::move(what)), thread_([this] { watch(); }) {}
+    // Returns once the watcher waits, so that it holds nothing when the caller
+    // goes on (a fork then copies no lock of it).
+    explicit HangGuard(std::string what) : what_(std::move(what)), thread_([this] { watch(); }) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        started_wake_.wait(lock, [this] { return started_; });
+    }
     ~HangGuard() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -222,6 +227,8 @@ public:
 private:
     void watch() {
         std::unique_lock<std::mutex> lock(mutex_);
+        started_ = true;
+        started_wake_.notify_all();
         if (!wake_.wait_for(lock, std::chrono::milliseconds(deadline_ms),
                             [this] { return done_; })) {
             std::fprintf(stderr, "still waiting for %s at the deadline\n", what_.c_str());
@@ -233,6 +240,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool done_ = false;
+    bool started_ = false;
+    std::condition_variable started_wake_;
     std::thread thread_;
 };
 
