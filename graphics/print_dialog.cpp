@@ -85,14 +85,15 @@ zObjectBase* zMsPrintDialog::new_instance(int) const {
     return made;
 }
 
-vxp::PrintJob* zMsPrintDialog::show_new() {
+zMsPrinterSurface* zMsPrintDialog::show_new() {
     if (shown_) throw zSimpleEx("Error in zMsPrintDialog::show_new. Can\nbe called only once.", 3);
     shown_ = true;
     const vxp::PrintDialogAnswer answer = vxp::show_print_dialog(request_);
     if (answer.outcome != vxp::DialogOutcome::chosen) return nullptr;
     std::unique_ptr<vxp::PrintJob> job = vxp::make_print_job(answer.settings, nullptr);
     if (!job) return nullptr;
-    // The job goes with the exception: nothing stays behind for a refused printer.
+    auto surface = std::make_unique<zMsPrinterSurface>(std::move(job));
+    // The surface goes with the exception: nothing stays behind for a refused printer.
     const vxp::PrintSettings& chosen = answer.settings;
     if (!fits_int16(chosen.resolution_x) || !fits_int16(chosen.resolution_y) ||
         (chosen.paper_code == 0 && (chosen.paper_width <= 0 || chosen.paper_height <= 0))) {
@@ -109,11 +110,11 @@ vxp::PrintJob* zMsPrintDialog::show_new() {
         paper_height_ = static_cast<float>(chosen.paper_height);
     }
     succeeded_ = 1;
-    job_ = std::move(job);
-    return job_.get();
+    surface_ = std::move(surface);
+    return surface_.get();
 }
 
-std::unique_ptr<vxp::PrintJob> zMsPrintDialog::get_surface_new() {
+std::unique_ptr<zMsPrinterSurface> zMsPrintDialog::get_surface_new() {
     if (surface_handed_out_ != 0) {
         throw zSimpleEx(
             "Error in zMsPrintDialog::get_surface_new. Can\nbe called only once per "
@@ -121,7 +122,7 @@ std::unique_ptr<vxp::PrintJob> zMsPrintDialog::get_surface_new() {
             3);
     }
     surface_handed_out_ = 1;
-    return std::move(job_);
+    return std::move(surface_);
 }
 
 void zMsPrintDialog::get_page_range(int* from, int* to, int* copies) const {

@@ -1,6 +1,6 @@
 #pragma once
 // zMsPrintDialog: the system's print dialog. It asks for the printer, the page
-// range and the copies, and hands out the print job for the chosen printer
+// range and the copies, and hands out the printer surface for the chosen printer
 // together with the paper size and the resolution.
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 #include "foundation/object.h"
 #include "foundation/string.h"
+#include "graphics/printer_surface.h"
 #include "platform/dialogs.h"
 #include "platform/print_job.h"
 
@@ -32,14 +33,14 @@ public:
     // 1: refused (a dialog is not copied); other: a dialog for page 1 of 1.
     zObjectBase* new_instance(int copy) const override;
 
-    // Shows the dialog once; the job for the chosen printer, or null when the user
-    // cancelled or no dialog could be shown. The dialog keeps the job until
+    // Shows the dialog once; the surface for the chosen printer, or null when the
+    // user cancelled or no dialog could be shown. The dialog keeps it until
     // get_surface_new hands it out. Throws zSimpleEx "Error in
     // zMsPrintDialog::show_new. Can\nbe called only once." on a second call and
     // "Error: Unsuported printer" when the printer has no paper or no resolution.
-    vxp::PrintJob* show_new();
-    // The job made by show_new, once; the receiver owns it.
-    std::unique_ptr<vxp::PrintJob> get_surface_new();
+    zMsPrinterSurface* show_new();
+    // The surface made by show_new, once; the receiver owns it.
+    std::unique_ptr<zMsPrinterSurface> get_surface_new();
 
     // After a successful dialog only; otherwise the outputs are untouched.
     void get_page_range(int* from, int* to, int* copies) const;
@@ -56,7 +57,7 @@ private:
     std::uint8_t succeeded_ = 0;
     std::uint8_t surface_handed_out_ = 0;
     bool shown_ = false;
-    std::unique_ptr<vxp::PrintJob> job_;
+    std::unique_ptr<zMsPrinterSurface> surface_;
     std::int16_t print_quality_ = 0;
     std::int16_t y_resolution_ = 0;
     float paper_width_ = 8.5f;

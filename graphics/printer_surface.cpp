@@ -1,9 +1,39 @@
 #include "graphics/printer_surface.h"
 
+#include <cairo.h>
+
 #include <string>
 
+#include "foundation/class_registry.h"
 #include "foundation/exceptions.h"
+#include "platform/cairo_draw.h"
 #include "platform/raster.h"
+#include "system/application.h"
+#include "system/file.h"
+
+VX_REGISTER_CLASS(344, 237);
+
+namespace {
+
+// The printer's page as cairo sees it outside a page of the job: a recording
+// bounded by the printable area, so that the surface costs no pixels of its own.
+std::unique_ptr<vxp::CairoCanvas> page_canvas(const vxp::PrintJob* job) {
+    if (job == nullptr) {
+        throw zSimpleEx("zMsPrinterSurface::zMsPrinterSurface -\nInvalid printer device context",
+                        3);
+    }
+    const int width = job->width_pixels() > 0 ? job->width_pixels() : 1;
+    const int height = job->height_pixels() > 0 ? job->height_pixels() : 1;
+    const cairo_rectangle_t extents{0, 0, static_cast<double>(width), static_cast<double>(height)};
+    cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR, &extents);
+    cairo_t* cr = cairo_create(recording);
+    cairo_surface_destroy(recording);
+    std::unique_ptr<vxp::CairoCanvas> canvas = vxp::CairoCanvas::adopt(cr, width, height);
+    cairo_destroy(cr);
+    return canvas;
+}
+
+}  // namespace
 
 zPrintedPage printed_page_rectangle(int printable_width, int dots_per_inch_x, int dots_per_inch_y,
                                     int picture_width, int picture_height) {
@@ -39,4 +69,33 @@ bool print_picture(vxp::PrintJob& job, const vxp::Raster* picture, const zString
         return false;
     }
     return job.end_document();
+}
+
+zMsPrinterSurface::zMsPrinterSurface(std::unique_ptr<vxp::PrintJob> job)
+    : zGdiSurface(page_canvas(job.get())), job_(std::move(job)) {}
+
+zMsPrinterSurface::~zMsPrinterSurface() = default;
+
+zString zMsPrinterSurface::get_class_name() const {
+    return zString("zMsPrinterSurface");
+}
+
+zObjectBase* zMsPrinterSurface::new_instance(int) const {
+    throw_new_instance_not_allocated("zMsPrinterSurface");
+}
+
+void zMsPrinterSurface::transcribe(zSurfaceBase& source, int, int, int, int, const zColour*, int,
+                                   int, int, int) {
+    begin_document(source);
+}
+
+void zMsPrinterSurface::begin_document(zSurfaceBase& source) {
+    vxp::DeviceContext* from = source.get_dc();
+    if (from == nullptr || from->target == nullptr) return;
+    if (auto* gdi = dynamic_cast<zGdiSurface*>(&source)) gdi->get_canvas().begin_direct();
+    set_origin(0, 0);
+    const zApplication* application = get_application();
+    const zString name =
+        application != nullptr ? application->get_program_file().get_file_name() : zString();
+    print_picture(*job_, from->target, name);
 }

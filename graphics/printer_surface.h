@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "foundation/string.h"
+#include "graphics/gdi_surface.h"
 #include "platform/print_job.h"
 
 namespace vxp {
@@ -32,3 +33,37 @@ zPrintedPage printed_page_rectangle(int printable_width, int dots_per_inch_x, in
 // (severity 3); a page that fails aborts the document. Answers whether the
 // document was printed.
 bool print_picture(vxp::PrintJob& job, const vxp::Raster* picture, const zString& name);
+
+// zMsPrinterSurface: a GDI surface on a printer's page. Transcribing a surface
+// onto it prints that surface's picture as a document of one page; drawing on
+// the printer surface itself reaches no page. The job goes with the surface.
+class zMsPrinterSurface : public zGdiSurface {
+public:
+    static constexpr int class_id = 344;
+
+    // A null job throws zSimpleEx "zMsPrinterSurface::zMsPrinterSurface -\nInvalid
+    // printer device context" (severity 3).
+    explicit zMsPrinterSurface(std::unique_ptr<vxp::PrintJob> job);
+    ~zMsPrinterSurface() override;
+
+    int get_class_id() const override { return class_id; }
+    zString get_class_name() const override;
+    // Refused: a printer surface exists only for its job.
+    zObjectBase* new_instance(int copy) const override;
+
+    // Prints the source (begin_document); the other arguments are not used.
+    void transcribe(zSurfaceBase& source, int x, int y, int w = INT_MAX, int h = INT_MAX,
+                    const zColour* key = nullptr, int source_x = 0, int source_y = 0,
+                    int source_w = INT_MAX, int source_h = INT_MAX) override;
+    void swap() override {}
+    void resize(int, int) override {}
+
+    // The source's pixels as one page named after the program file; a source
+    // without pixels prints nothing. Throws as print_picture does.
+    void begin_document(zSurfaceBase& source);
+
+    vxp::PrintJob& get_job() { return *job_; }
+
+private:
+    std::unique_ptr<vxp::PrintJob> job_;
+};

@@ -208,7 +208,7 @@ TEST_F(FileDialogSmoke, PrintingToAFileChosenInThePrintDialog) {
         }
     });
     zMsPrintDialog dialog(nullptr, false, 1, 1, 1, 1);
-    vxp::PrintJob* shown = nullptr;
+    zMsPrinterSurface* shown = nullptr;
     {
         HangGuard guard("the print dialog to print");
         shown = dialog.show_new();
@@ -216,7 +216,7 @@ TEST_F(FileDialogSmoke, PrintingToAFileChosenInThePrintDialog) {
     stop = true;
     driver.join();
     ASSERT_NE(shown, nullptr);
-    std::unique_ptr<vxp::PrintJob> job = dialog.get_surface_new();
+    std::unique_ptr<zMsPrinterSurface> surface = dialog.get_surface_new();
     std::int16_t quality = 0, y_resolution = 0;
     dialog.get_resolution(&quality, &y_resolution);
     EXPECT_GT(quality, 0);
@@ -231,7 +231,7 @@ TEST_F(FileDialogSmoke, PrintingToAFileChosenInThePrintDialog) {
     picture->set_colour(vxp::pack_colour(picture->format(), 0, 0, 255));
     picture->pixel(0, 0);
     picture->pixel(1, 0);
-    ASSERT_TRUE(print_picture(*job, picture.get(), "VellixArchive"));
+    ASSERT_TRUE(print_picture(surface->get_job(), picture.get(), "VellixArchive"));
     // The page's top left quarter, at 10 dpi, is the blue picture.
     const ProgramResult page = run_program({"pdftoppm", "-r", "10", "-singlefile", pdf});
     int w = 0, h = 0, maxval = 0, header = 0;

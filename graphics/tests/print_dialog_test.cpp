@@ -162,7 +162,7 @@ TEST(PrintPicture, NoPictureOrAnEmptyOnePrintsNothing) {
     EXPECT_TRUE(job.calls.empty());
 }
 
-TEST_F(PrintDialogTest, CancelGivesNoJobAndLeavesTheOutputs) {
+TEST_F(PrintDialogTest, CancelGivesNoSurfaceAndLeavesTheOutputs) {
     dialogs_.script_print_cancel();
     zMsPrintDialog dialog(nullptr, false, 2, 5, 1, 9);
     EXPECT_EQ(dialog.show_new(), nullptr);
@@ -184,7 +184,7 @@ TEST_F(PrintDialogTest, CancelGivesNoJobAndLeavesTheOutputs) {
     EXPECT_FALSE(asked.use_default);
 }
 
-TEST_F(PrintDialogTest, ChosenSettingsAreReadAndTheJobHandedOutOnce) {
+TEST_F(PrintDialogTest, ChosenSettingsAreReadAndTheSurfaceHandedOutOnce) {
     vxp::PrintSettings s = to_file("/tmp/never-written.pdf");
     s.copies = 3;
     s.all_pages = false;
@@ -195,8 +195,8 @@ TEST_F(PrintDialogTest, ChosenSettingsAreReadAndTheJobHandedOutOnce) {
     s.resolution_y = 1200;
     dialogs_.script_print(s);
     zMsPrintDialog dialog(nullptr, true, 1, 1, 1, 1);
-    vxp::PrintJob* job = dialog.show_new();
-    ASSERT_NE(job, nullptr);
+    zMsPrinterSurface* surface = dialog.show_new();
+    ASSERT_NE(surface, nullptr);
     EXPECT_TRUE(dialogs_.print_asked()[0].use_default);
 
     int from = 0, to = 0, copies = 0;
@@ -221,8 +221,8 @@ TEST_F(PrintDialogTest, ChosenSettingsAreReadAndTheJobHandedOutOnce) {
         EXPECT_STREQ(e.get_message().c_str(),
                      "Error in zMsPrintDialog::show_new. Can\nbe called only once.");
     }
-    std::unique_ptr<vxp::PrintJob> taken = dialog.get_surface_new();
-    EXPECT_EQ(taken.get(), job);
+    std::unique_ptr<zMsPrinterSurface> taken = dialog.get_surface_new();
+    EXPECT_EQ(taken.get(), surface);
     try {
         dialog.get_surface_new();
         FAIL() << "handed out twice";
@@ -340,9 +340,9 @@ TEST_F(PrintDialogTest, APrintedPageComesBackFromThePdf) {
         dialogs_.script_print(s);
         zMsPrintDialog dialog(nullptr, false, 1, 1, 1, 1);
         ASSERT_NE(dialog.show_new(), nullptr);
-        std::unique_ptr<vxp::PrintJob> job = dialog.get_surface_new();
-        ASSERT_EQ(job->width_pixels(), c.printable_width);
-        ASSERT_TRUE(print_picture(*job, picture.get(), "VellixArchive"));
+        std::unique_ptr<zMsPrinterSurface> surface = dialog.get_surface_new();
+        ASSERT_EQ(surface->get_job().width_pixels(), c.printable_width);
+        ASSERT_TRUE(print_picture(surface->get_job(), picture.get(), "VellixArchive"));
 
         Rasterised page;
         ASSERT_TRUE(rasterise(pdf, 36, page));
