@@ -195,7 +195,11 @@ TEST(PrinterSurface, AnUnstartedDocumentThrows) {
 // the 4 × 4 memory block it was stretched from.
 TEST(PrinterSurface, APageDrawnInMemoryComesBackFromThePdf) {
     vxp::HeadlessDialogs dialogs;
-    vxp::DialogBackend* previous = vxp::set_dialog_backend(&dialogs);
+    // Put back however the test ends.
+    struct BackendScope {
+        vxp::DialogBackend* previous;
+        ~BackendScope() { vxp::set_dialog_backend(previous); }
+    } scope{vxp::set_dialog_backend(&dialogs)};
     vxp_test::TempDirectory folder("vx-printer");
     const std::string pdf = folder.file("page.pdf");
     vxp::PrintSettings s;
@@ -209,7 +213,6 @@ TEST(PrinterSurface, APageDrawnInMemoryComesBackFromThePdf) {
     zMsPrintDialog dialog(nullptr, false, 1, 1, 1, 1);
     ASSERT_NE(dialog.show_new(), nullptr);
     std::unique_ptr<zMsPrinterSurface> printer = dialog.get_surface_new();
-    vxp::set_dialog_backend(previous);
     ASSERT_TRUE(printer);
     ASSERT_EQ(printer->get_width(), 72);
 
