@@ -536,44 +536,7 @@ void zGdiSurface::transcribe(zSurfaceBase& source, int x, int y, int w, int h, c
 }
 
 void zGdiSurface::transcribe_half(zSurfaceBase& source, int x, int y, int w, int h) {
-    const int bits = source.get_bits_per_pixel();
-    const int bytes = vxp::bytes_per_pixel(bits);
-    if (bytes == 0) return;
-    const std::uint8_t* memory = source.get_memory_ptr();
-    if (!memory) return;
-    // Every 2 × 2 block read must lie inside the source.
-    w = std::min(w, source.get_width() / 2);
-    h = std::min(h, source.get_height() / 2);
-    if (w <= 0 || h <= 0) return;
-    vxp::PixelFormat format;
-    if (const auto* kit = dynamic_cast<const zSurface*>(&source)) {
-        format = kit->get_pixel_format();
-    } else {
-        vxp::standard_pixel_format(bits, &format);
-    }
-    const std::int64_t stride = source.get_stride();
-    begin_pixels();
-    for (int j = 0; j < h; ++j) {
-        const std::uint8_t* row0 = memory + (2 * j) * stride;
-        const std::uint8_t* row1 = row0 + stride;
-        for (int i = 0; i < w; ++i) {
-            const std::uint8_t* p[4] = {row0 + 2 * i * bytes, row0 + (2 * i + 1) * bytes,
-                                        row1 + 2 * i * bytes, row1 + (2 * i + 1) * bytes};
-            unsigned r = 0, g = 0, b = 0;
-            for (const std::uint8_t* q : p) {
-                std::uint8_t red, green, blue;
-                vxp::unpack_colour(format, vxp::raster_detail::load_pixel(q, bytes), &red, &green,
-                                   &blue);
-                r += red;
-                g += green;
-                b += blue;
-            }
-            set_colour(zColour(static_cast<std::uint8_t>(r >> 2), static_cast<std::uint8_t>(g >> 2),
-                               static_cast<std::uint8_t>(b >> 2)));
-            put_pixel(x + i, y + j);
-        }
-    }
-    end_pixels();
+    transcribe_half_pixels(*this, source, x, y, w, h);
 }
 
 zSurfaceBase* zGdiSurface::create_memory_surface_new(int w, int h) {

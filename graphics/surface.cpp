@@ -407,7 +407,8 @@ void zSurface::transcribe(zSurfaceBase& source, int x, int y, int w, int h, cons
     }
 }
 
-void zSurface::transcribe_half(zSurfaceBase& source, int x, int y, int w, int h) {
+void transcribe_half_pixels(zSurfaceBase& target, zSurfaceBase& source, int x, int y, int w,
+                            int h) {
     const int bits = source.get_bits_per_pixel();
     const int bytes = vxp::bytes_per_pixel(bits);
     if (bytes == 0) return;
@@ -421,7 +422,7 @@ void zSurface::transcribe_half(zSurfaceBase& source, int x, int y, int w, int h)
     // block of one colour comes out as a plain copy would show it.
     const vxp::PixelFormat format = source_format(source, bits);
     const std::int64_t stride = source.get_stride();
-    begin_pixels();
+    target.begin_pixels();
     for (int j = 0; j < h; ++j) {
         const std::uint8_t* row0 = memory + (2 * j) * stride;
         const std::uint8_t* row1 = row0 + stride;
@@ -437,12 +438,17 @@ void zSurface::transcribe_half(zSurfaceBase& source, int x, int y, int w, int h)
                 g += green;
                 b += blue;
             }
-            set_colour(zColour(static_cast<std::uint8_t>(r >> 2), static_cast<std::uint8_t>(g >> 2),
-                               static_cast<std::uint8_t>(b >> 2)));
-            put_pixel(x + i, y + j);
+            target.set_colour(zColour(static_cast<std::uint8_t>(r >> 2),
+                                      static_cast<std::uint8_t>(g >> 2),
+                                      static_cast<std::uint8_t>(b >> 2)));
+            target.put_pixel(x + i, y + j);
         }
     }
-    end_pixels();
+    target.end_pixels();
+}
+
+void zSurface::transcribe_half(zSurfaceBase& source, int x, int y, int w, int h) {
+    transcribe_half_pixels(*this, source, x, y, w, h);
 }
 
 zSurfaceBase* zSurface::create_memory_surface_new(int w, int h) {

@@ -187,3 +187,8 @@ public:
     // At least 1 × 1; the contents are lost and the current surface stays.
     void resize(int w, int h) override;
 };
+
+// Draws each 2 × 2 block of the source's pixels (as far as whole blocks reach) as
+// one pixel of their mean colour onto the target at (x, y), w × h at the most.
+// The source's pixels are decoded in its own layout, as the raster decodes them.
+void transcribe_half_pixels(zSurfaceBase& target, zSurfaceBase& source, int x, int y, int w, int h);

@@ -11,6 +11,7 @@
 #include "foundation/class_registry.h"
 #include "foundation/exceptions.h"
 #include "graphics/printer_surface.h"
+#include "graphics/tests/pdf_raster.h"
 #include "platform/raster.h"
 #include "platform/tests/display_test_support.h"
 #include "platform/tests/temp_directory.h"
@@ -276,30 +277,8 @@ TEST(PrintDialogClass, IdNameAndParent) {
     EXPECT_TRUE(class_hierarchy().is_kind_of_class(343, 21));
 }
 
-// The page as pdftoppm rasterises it: RGB bytes of a P6 image.
-struct Rasterised {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    unsigned at(int x, int y) const {
-        const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-        return static_cast<unsigned>(p[0]) << 16 | static_cast<unsigned>(p[1]) << 8 | p[2];
-    }
-};
-
-bool rasterise(const std::string& pdf, int dpi, Rasterised& out) {
-    const display_test::ProgramResult r =
-        display_test::run_program({"pdftoppm", "-r", std::to_string(dpi), "-singlefile", "-aa",
-                                   "no", "-aaVector", "no", pdf});
-    int maxval = 0, header = 0;
-    if (r.status != 0 || std::sscanf(r.out.c_str(), "P6 %d %d %d%n", &out.width, &out.height,
-                                     &maxval, &header) != 3) {
-        return false;
-    }
-    const std::size_t begin = static_cast<std::size_t>(header) + 1;
-    if (r.out.size() - begin != static_cast<std::size_t>(out.width) * out.height * 3) return false;
-    out.rgb.assign(r.out.begin() + static_cast<long>(begin), r.out.end());
-    return true;
-}
+using print_test::rasterise;
+using print_test::Rasterised;
 
 TEST_F(PrintDialogTest, APrintedPageComesBackFromThePdf) {
     // A page of 2 × 2 inches at 36 dpi: 72 × 72 pixels. The picture fills the

@@ -11,6 +11,7 @@
 #include "foundation/class_registry.h"
 #include "foundation/exceptions.h"
 #include "graphics/print_dialog.h"
+#include "graphics/tests/pdf_raster.h"
 #include "platform/dialogs.h"
 #include "platform/raster.h"
 #include "platform/tests/display_test_support.h"
@@ -75,26 +76,8 @@ bool exists(const std::string& path) {
     return std::ifstream(path).good();
 }
 
-// The page as pdftoppm rasterises it: RGB bytes of a P6 image.
-struct Rasterised {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-};
-
-bool rasterise(const std::string& pdf, int dpi, Rasterised& out) {
-    const display_test::ProgramResult r =
-        display_test::run_program({"pdftoppm", "-r", std::to_string(dpi), "-singlefile", "-aa",
-                                   "no", "-aaVector", "no", pdf});
-    int maxval = 0, header = 0;
-    if (r.status != 0 || std::sscanf(r.out.c_str(), "P6 %d %d %d%n", &out.width, &out.height,
-                                     &maxval, &header) != 3) {
-        return false;
-    }
-    const std::size_t begin = static_cast<std::size_t>(header) + 1;
-    if (r.out.size() - begin != static_cast<std::size_t>(out.width) * out.height * 3) return false;
-    out.rgb.assign(r.out.begin() + static_cast<long>(begin), r.out.end());
-    return true;
-}
+using print_test::rasterise;
+using print_test::Rasterised;
 
 TEST(PrinterSurface, ANullJobIsRefused) {
     try {
