@@ -51,6 +51,9 @@ std::string chooser_pattern(const std::string& pattern) {
 
 void flush_gtk_events() {
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    // A round trip: what was asked of the display (a dialog's unmapping) has
+    // been done when this returns.
+    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
 }
 
 void set_owner(GtkWidget* dialog, WindowHandle owner) {

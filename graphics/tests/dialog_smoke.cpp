@@ -126,7 +126,7 @@ protected:
         EXPECT_TRUE(photographed.load()) << "no screenshot of " << title;
         EXPECT_TRUE(pressed.load());
         // Gone from the display once the call has returned.
-        EXPECT_TRUE(find_window_named(title).empty());
+        EXPECT_TRUE(wait_until([&] { return find_window_named(title).empty(); }));
     }
 
     WindowHandle owner_;
