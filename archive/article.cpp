@@ -6,7 +6,7 @@
 
 #include "foundation/byte_reader.h"
 #include "foundation/class_registry.h"
-#include "foundation/dictionary.h"
+#include "foundation/collection_block.h"
 #include "foundation/exceptions.h"
 #include "foundation/sorted.h"
 #include "foundation/values.h"
@@ -39,45 +39,13 @@ bool record_payload(const zDataBlock& block, int id, zByteReader& out) {
     return true;
 }
 
-// Deletes what the block factory made together with everything in it: its
-// collections do not own their elements, and nothing else will free them.
-void delete_made(zObjectBase* made) {
-    std::vector<zObjectBase*> pending{made};
-    while (!pending.empty()) {
-        zObjectBase* object = pending.back();
-        pending.pop_back();
-        if (object == nullptr) continue;
-        if (auto* dictionary = dynamic_cast<zDictionary*>(object)) {
-            // A dictionary deletes its associations itself, not what they hold.
-            for (zUInt32 i = 0; i < dictionary->length(); ++i) {
-                const auto* pair = static_cast<const zAssociation*>(dictionary->get(i));
-                if (pair == nullptr) continue;
-                pending.push_back(pair->get_key());
-                pending.push_back(pair->get_value());
-            }
-        } else if (auto* collection = dynamic_cast<zIterateCollectionBase*>(object)) {
-            for (zUInt32 i = 0; i < collection->length(); ++i)
-                pending.push_back(collection->get(i));
-        } else if (auto* pair = dynamic_cast<zAssociation*>(object)) {
-            pending.push_back(pair->get_key());
-            pending.push_back(pair->get_value());
-        }
-        delete object;
-    }
-}
-
-struct MadeDeleter {
-    void operator()(zObjectBase* made) const { delete_made(made); }
-};
-using MadeObject = std::unique_ptr<zObjectBase, MadeDeleter>;
-
 // The next nested block rebuilt by the block factory; the caller owns it. Each
 // item must come back as the class the record expects there.
-MadeObject next_item(zByteReader& payload, int expected_class) {
+zReadObject next_item(zByteReader& payload, int expected_class) {
     zBlockSpan span = take_nested_block(payload);
     zDataBlock nested(span.start, false, span.size, false);
     bool converted = false;
-    MadeObject object(nested.to_object_new(&converted));
+    zReadObject object(nested.to_object_new(&converted));
     if (object == nullptr || object->get_class_id() != expected_class) throw zDataBlockEx(1);
     return object;
 }
@@ -169,7 +137,7 @@ zVXIssue::zVXIssue(const zDataBlock& block) {
     document = next_string(payload);
     thumbnail = next_string(payload);
     cd_number = next_integer(payload);
-    MadeObject list = next_item(payload, zDynamicArray::class_id);
+    zReadObject list = next_item(payload, zDynamicArray::class_id);
     auto* array = static_cast<zDynamicArray*>(list.get());
     bool only_articles = true;
     for (zUInt32 i = 0; i < array->length(); ++i) {
