@@ -284,14 +284,6 @@ void zVXSearchEngine::delete_query_node(zObjectBase* node) {
 }
 
 void zVXSearchEngine::delete_results() {
-    // The results (and their counters) are seldom still in the cache after a
-    // run: fetch them some steps ahead, so the misses overlap.
-    constexpr zUInt32 ahead = 8;
-    zUInt32 n = results_.length();
-    for (zUInt32 i = 0; i < n; ++i) {
-        if (i + 2 * ahead < n) __builtin_prefetch(results_.get(i + 2 * ahead), 1);
-        if (i + ahead < n) __builtin_prefetch(get_result(i + ahead)->get_article_hit_counter(), 1);
-        delete results_.get(i);
-    }
+    for (zUInt32 i = 0; i < results_.length(); ++i) delete results_.get(i);
     results_.clear();
 }
