@@ -1017,11 +1017,11 @@ void tree_icon(Canvas& c, std::string_view what) {
             for (int y = 1; y < 11; y += 2) c.rect(0, y, 3, 1, kInk);
         }
     } else if (what == "issue") {
-        c.rect(0, 0, 9, 10, kInk);
-        c.rect(1, 1, 7, 8, rgb(230, 206, 150));
-        c.rect(1, 1, 7, 3, rgb(150, 30, 24));
-        c.rect(2, 5, 5, 1, kInk);
-        c.rect(2, 7, 4, 1, kInk);
+        c.rect(1, 0, 7, 10, kInk);
+        c.rect(2, 1, 5, 8, rgb(230, 206, 150));
+        c.rect(2, 1, 5, 3, rgb(150, 30, 24));
+        c.rect(3, 5, 3, 1, kInk);
+        c.rect(3, 7, 2, 1, kInk);
     } else if (what == "bookmark") {
         cairo_move_to(cr, 2, 0);
         cairo_line_to(cr, 9, 0);
