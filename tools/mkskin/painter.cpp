@@ -1252,11 +1252,10 @@ Image draw_cover(const std::string& issue_name) {
     const Colour paper = hsv(hue, 0.25, 0.93), band = hsv(hue, 0.65, 0.45);
     c.fill_all(paper);
     c.rect(0, 0, c.w(), 9, sister ? rgb(46, 96, 70) : manual ? kLeather : band);
-    c.font(7, true);
-    c.text(sister   ? "QUENFOLD"
-           : manual ? "MANUAL"
-                    : "VELLIX",
-           c.w() / 2.0, 7, rgb(246, 238, 220), 0.5);
+    c.fit_text(sister   ? "QUENFOLD"
+               : manual ? "MANUAL"
+                        : "VELLIX",
+               1, 0, c.w() - 2, 9, rgb(246, 238, 220), 7, true);
     std::string label =
         manual ? "?" : issue_name.substr(std::min(issue_name.find('#'), issue_name.size()));
     c.fit_text(label, 1, 11, c.w() - 2, 16, kInk, 13, true, true);

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -97,14 +98,22 @@ void write_skin(const std::filesystem::path& dir, const std::vector<CoverEntry>&
 void write_contact_sheet(const std::filesystem::path& png,
                          const std::vector<SkinPicture>& pictures) {
     constexpr int kWidth = 1600, kGap = 8, kLabel = 12;
-    // Shelf packing, in manifest order.
+    // Names are measured on a scratch context; the pictures are then placed on shelves, in
+    // manifest order, each cell as wide as its picture or its name.
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    cairo_t* measure = cairo_create(scratch);
+    cairo_select_font_face(measure, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                           CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(measure, 9);
     struct Place {
         int x, y;
     };
     std::vector<Place> places;
     int x = kGap, y = kGap, row = 0;
     for (const SkinPicture& p : pictures) {
-        const int w = std::max(p.image.width, 60);
+        cairo_text_extents_t e;
+        cairo_text_extents(measure, p.name.c_str(), &e);
+        const int w = std::max(p.image.width, static_cast<int>(std::ceil(e.x_advance)));
         if (x + w + kGap > kWidth) {
             x = kGap;
             y += row + kLabel + kGap;
@@ -114,6 +123,8 @@ void write_contact_sheet(const std::filesystem::path& png,
         x += w + kGap;
         row = std::max(row, p.image.height);
     }
+    cairo_destroy(measure);
+    cairo_surface_destroy(scratch);
     const int height = y + row + kLabel + kGap;
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, height);
     cairo_t* cr = cairo_create(s);
