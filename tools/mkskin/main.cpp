@@ -4,6 +4,9 @@
 //
 // With --browse, one cover per issue leaf of that browse.db, keyed by the names it stores;
 // without, the covers of every issue the sample archive generator knows.
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -59,5 +62,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mkskin: %s\n", e.what());
         return 1;
     }
+    // Every cairo object is gone by now: the libraries' caches are let go, so that a leak
+    // checker sees only our own allocations.
+    cairo_debug_reset_static_data();
+    FcFini();
     return 0;
 }

@@ -789,6 +789,7 @@ void ribbon(Canvas& c, Face face) {
     cairo_pattern_add_color_stop_rgb(g, 1, a.r, a.g, a.b);
     cairo_set_source(cr, g);
     cairo_fill(cr);
+    cairo_pattern_destroy(g);
     c.line(3.5, 0, 3.5, len - 4, 1, kGold, 0.8);
     c.line(w - 3.5, 0, w - 3.5, len - 4, 1, kGold, 0.8);
 }
@@ -952,6 +953,7 @@ void thumb(Canvas& c, Face face, double rx, double ry) {
     cairo_pattern_add_color_stop_rgb(g, 1, b.r, b.g, b.b);
     cairo_set_source(cr, g);
     cairo_fill(cr);
+    cairo_pattern_destroy(g);
 }
 
 void knot(Canvas& c, Face face) {
