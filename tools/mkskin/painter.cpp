@@ -435,11 +435,11 @@ void popup_card(Canvas& c, std::string_view heading) {
 }
 
 void popup_item(Canvas& c, std::string_view label, Face face) {
-    if (face == Face::hover) {
-        c.round_rect_path(0, 0, c.w(), c.h(), 3);
-        c.colour(kBlue);
-        cairo_fill(c.cr());
-    }
+    // A pill of the card's own colour keeps the text's edges whole; only its rounded corners
+    // are see-through.
+    c.round_rect_path(0, 0, c.w(), c.h(), 3);
+    c.colour(face == Face::hover ? kBlue : kCard);
+    cairo_fill(c.cr());
     c.fit_text(label, 1, 0, c.w() - 2, c.h(), face == Face::hover ? rgb(250, 244, 226) : kInk, 10,
                face == Face::hover);
 }

@@ -20,7 +20,6 @@ void write_png(const std::filesystem::path& png, cairo_surface_t* s) {
     std::filesystem::path aside = png;
     aside += ".part";
     const cairo_status_t status = cairo_surface_write_to_png(s, aside.c_str());
-    cairo_surface_destroy(s);
     if (status != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cannot write " + aside.string());
     std::filesystem::rename(aside, png);
 }
@@ -157,6 +156,7 @@ void write_contact_sheet(const std::filesystem::path& png,
     }
     cairo_destroy(cr);
     write_png(png, s);
+    cairo_surface_destroy(s);
 }
 
 void write_preview(const std::filesystem::path& png, const std::vector<SkinPicture>& pictures) {
@@ -273,6 +273,31 @@ void write_preview(const std::filesystem::path& png, const std::vector<SkinPictu
     put("ribbonUP.bmp", S + 15, T - 22);
     cairo_surface_mark_dirty(s);
     write_png(png, s);
+
+    // The same window with the popups open and a dialog over it.
+    cairo_surface_flush(s);
+    const int view_x = L + 114 - 36, goto_x = L + 224 - 36, popup_y = B + 18 - 140;
+    put("view popup.bmp", view_x, popup_y);
+    put("single pg on.bmp", view_x + 23, popup_y + 15);
+    put("facing pages off.bmp", view_x + 17, popup_y + 30);
+    put("fit width off.bmp", view_x + 26, popup_y + 46);
+    put("fit height off.bmp", view_x + 26, popup_y + 60);
+    put("print off.bmp", view_x + 35, popup_y + 93);
+    put("goto popup.bmp", goto_x, popup_y);
+    put("first pg off.bmp", goto_x + 25, popup_y + 15);
+    put("last pg on.bmp", goto_x + 25, popup_y + 30);
+    put("previous off.bmp", goto_x + 10, popup_y + 46);
+    put("next off.bmp", goto_x + 20, popup_y + 63);
+    put("newbkmark.bmp", S + 40, T + 29);
+    const int dx = (W - 250) / 2, dy = 18 + (client_h - 18 - 129) / 2;
+    put("dialogue.bmp", dx, dy);
+    put("Okay dk reg.bmp", dx + 41, dy + 81);
+    put("Cancel dk mo.bmp", dx + 161, dy + 81);
+    cairo_surface_mark_dirty(s);
+    std::filesystem::path popups = png;
+    popups.replace_filename(png.stem().string() + "_popups.png");
+    write_png(popups, s);
+    cairo_surface_destroy(s);
 }
 
 }  // namespace mkskin
