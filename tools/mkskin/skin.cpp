@@ -90,6 +90,20 @@ void write_skin(const std::filesystem::path& dir, const std::vector<CoverEntry>&
 
     std::vector<SkinPicture> sheet = pictures;
     sheet.push_back({"intro.pak", Key::none, draw_splash()});
+    // Cursors and the icon over magenta, so their see-through parts show as the checkerboard.
+    auto over_key = [](const Sprite& sprite) {
+        Image image(Sprite::size, Sprite::size);
+        for (int y = 0; y < Sprite::size; ++y)
+            for (int x = 0; x < Sprite::size; ++x) {
+                const Rgba& p = sprite.at(x, y);
+                image.at(x, y) = p.a < 128 ? Rgb{255, 0, 255} : Rgb{p.r, p.g, p.b};
+            }
+        return image;
+    };
+    for (const Cursor& c : skin_cursors())
+        sheet.push_back(
+            {cursor_file_name(c.id), Key::magenta, over_key(draw_cursor(c.shape, c.colour))});
+    sheet.push_back({icon_file_name(), Key::magenta, over_key(draw_icon())});
     write_contact_sheet(dir / "contact_sheet.png", sheet);
     write_preview(dir / "preview.png", pictures);
 }
