@@ -433,15 +433,15 @@ TEST_F(SampleArchive, CoverPicturesAreSmallBmps) {
         const std::string& name = leaf->children[2].text;
         EXPECT_TRUE(names.insert(name).second) << name;
         std::string bmp = read_file(g->dir / "covers" / name);
-        ASSERT_EQ(bmp.size(), 54u + 124u * 46u) << name;
+        ASSERT_EQ(bmp.size(), 54u + 108u * 45u) << name;
         Cursor c(bmp);
         EXPECT_EQ(c.bytes(2), "BM");
         EXPECT_EQ(c.u32(), bmp.size());
         c.u32();
         EXPECT_EQ(c.u32(), 54u);
         EXPECT_EQ(c.u32(), 40u);
-        EXPECT_EQ(c.u32(), 41u);
-        EXPECT_EQ(c.u32(), 46u);
+        EXPECT_EQ(c.u32(), 35u);
+        EXPECT_EQ(c.u32(), 45u);
         EXPECT_EQ(c.u32(), 1u | (24u << 16));  // planes, bits per pixel
     }
 }
