@@ -477,6 +477,14 @@ void zMouse::set_window_links(zWindowFromCore from_core, zCoreFromWindow to_core
     state().to_core = to_core;
 }
 
+zMouse::zWindowFromCore zMouse::get_window_from_core() {
+    return state().from_core;
+}
+
+zMouse::zCoreFromWindow zMouse::get_core_from_window() {
+    return state().to_core;
+}
+
 std::vector<zMouse*> zMouse::get_listeners() {
     return state().listeners;
 }

@@ -109,6 +109,8 @@ public:
     using zWindowFromCore = zWindow* (*)(zWindowCore* core);
     using zCoreFromWindow = zWindowCore* (*)(zWindow* window);
     static void set_window_links(zWindowFromCore from_core, zCoreFromWindow to_core);
+    static zWindowFromCore get_window_from_core();
+    static zCoreFromWindow get_core_from_window();
 
     static std::vector<zMouse*> get_listeners();
     // Hover tracking at a window point: the topmost control hit in the current
