@@ -669,6 +669,15 @@ bool route_mouse(std::uint32_t code, vxp::WParam wparam, vxp::LParam lparam, zWi
     return zMouse::route_message(code, wparam, lparam, window);
 }
 
-[[maybe_unused]] const bool mouse_router_installed = (set_mouse_router(&route_mouse), true);
+}  // namespace
+
+void install_input_hooks() {
+    set_keyboard_pre_filter(&zKeyboard::filter_message);
+    set_mouse_router(&route_mouse);
+}
+
+namespace {
+
+[[maybe_unused]] const bool input_hooks_installed = (install_input_hooks(), true);
 
 }  // namespace

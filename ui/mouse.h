@@ -179,6 +179,10 @@ private:
     friend class zMouse;
 };
 
+// Installs the keyboard pre-filter and the mouse router in the window procedure.
+// Done when the library loads; a test that replaced the hooks puts them back.
+void install_input_hooks();
+
 // Process-wide state back to the start (tests): lists, registry, pressed state,
 // cursor stack, window links kept.
 void reset_mouse_state();

@@ -286,6 +286,7 @@ protected:
         vxp::reset_pointer_state();
         ASSERT_TRUE(vxp::claim_gui_thread());
         reset_mouse_state();
+        install_input_hooks();
         links().clear();
         saved_from_core_ = zMouse::get_window_from_core();
         saved_to_core_ = zMouse::get_core_from_window();
