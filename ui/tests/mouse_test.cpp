@@ -433,6 +433,32 @@ TEST_F(MouseTest, TicksPassTheElapsedTimeAndDrawTheDragImageAtThePointer) {
     EXPECT_EQ(tree->surface.clip_depth(), 0u);
 }
 
+// A drag image that fails to draw.
+class FailingDrag : public zMouseControl {
+public:
+    explicit FailingDrag(TestGadget* owner) : zMouseControl(owner, nullptr, 1, true, cid::cross) {
+        owner->attach_controller(this);
+    }
+    void draw_drag_image(int, int, zSurfaceBase*, std::uint32_t) override {
+        ++draws;
+        throw zSimpleEx(zString("no image"), 3);
+    }
+    int draws = 0;
+};
+
+TEST_F(MouseTest, AFailingDragImageLeavesTheSurfaceAndTheTickAsTheyWere) {
+    TestGadget* gadget = add(new TestGadget("g", 0, 0, 100, 100, &log));
+    auto* control = new FailingDrag(gadget);
+    move(10, 10);
+    ASSERT_EQ(zMouseControl::get_hot(), control);
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_THROW(zMouse::tick(&tree->surface, 0), zSimpleEx);
+        EXPECT_EQ(control->draws, i);  // the guard did not stay set
+        EXPECT_EQ(tree->surface.origin_depth(), 0u);
+        EXPECT_EQ(tree->surface.clip_depth(), 0u);
+    }
+}
+
 TEST_F(MouseTest, ListenerCursorsAndActivation) {
     RecordingListener listener("listener", &log, cid::cross);
     listener.set_active(true);
