@@ -182,6 +182,15 @@ private:
     friend class zMouse;
 };
 
+// A cursor pushed for a scope (a busy state): popped however the scope ends.
+class zCursorPush {
+public:
+    zCursorPush(int id, int priority) { zMouse::push_cursor(id, this, priority); }
+    ~zCursorPush() { zMouse::pop_cursor(this); }
+    zCursorPush(const zCursorPush&) = delete;
+    zCursorPush& operator=(const zCursorPush&) = delete;
+};
+
 // Installs the keyboard pre-filter and the mouse router in the window procedure.
 // Done when the library loads; a test that replaced the hooks puts them back.
 void install_input_hooks();

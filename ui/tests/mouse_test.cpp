@@ -317,6 +317,20 @@ TEST_F(MouseTest, AnIntMaxEntryKeepsTheShapeAndPoppingItBringsBackTheShapeBelow)
     EXPECT_TRUE(zMouse::get_cursor_stack().empty());
 }
 
+TEST_F(MouseTest, AScopedCursorIsPoppedWhenAnExceptionPasses) {
+    TestGadget* gadget = add(new TestGadget("g", 0, 0, 100, 100, &log));
+    gadget->add_mouse(cid::hand);
+    move(10, 10);
+    try {
+        zCursorPush busy(cid::wait, 1);
+        EXPECT_EQ(shown(), cid::wait);
+        throw zSimpleEx(zString("failed while busy"), 3);
+    } catch (const zSimpleEx&) {
+    }
+    EXPECT_EQ(shown(), cid::hand);
+    EXPECT_EQ(zMouse::get_cursor_stack().size(), 1u);
+}
+
 TEST_F(MouseTest, AControlMayDeleteItselfInsideItsOwnHandler) {
     TestGadget* gadget = add(new TestGadget("g", 0, 0, 100, 100, &log));
     RecordingMouse* control = gadget->add_mouse(cid::hand);
