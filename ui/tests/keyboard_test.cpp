@@ -223,6 +223,19 @@ TEST_F(KeyboardTest, AClickFocusesTheUpperControlOrTellsTheFocusedOnesItWasElsew
     EXPECT_FALSE(lower_keys->is_active());
 }
 
+TEST_F(KeyboardTest, OnATieTheFocusedControlKeepsTheFocus) {
+    TestGadget* gadget = add(new TestGadget("g", 0, 0, 100, 100, &log));
+    RecordingKeys* focused = gadget->add_keys();
+    RecordingKeys* queued = gadget->add_keys();
+    focused->set_active(true);
+    ASSERT_FALSE(queued->is_active());
+    log.clear();
+    click(10, 10);
+    EXPECT_TRUE(focused->is_active());
+    EXPECT_FALSE(queued->is_active());
+    EXPECT_EQ(entries_with(log, "focus"), Log{});
+}
+
 TEST_F(KeyboardTest, AFocusedControlThatGoesAwayHandsTheFocusToTheFirstQueued) {
     make_row();
     delete keys[0];
