@@ -162,6 +162,10 @@ void input_text(WindowHandle window, std::string_view utf8, std::optional<std::u
     }
 }
 
+Point input_pointer_position() {
+    return state().pointer;
+}
+
 void input_focus(WindowHandle window) {
     if (window) {
         detail::change_focus(window, true, false);

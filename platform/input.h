@@ -63,6 +63,8 @@ void input_drop(WindowHandle window, Point point, const std::vector<std::string>
 // The modifier state that input_key has seen (pressed and not released), for the
 // mk:: bits of mouse messages.
 bool input_key_down(unsigned virtual_key);
+// The pointer's screen position as the mouse input last placed it.
+Point input_pointer_position();
 
 // UTF-8 to Windows-1252: characters it lacks are dropped, as are malformed bytes.
 std::string utf8_to_windows1252(std::string_view utf8);
