@@ -3,7 +3,7 @@
 // frame) under a few hundred chrome-like drawables (buttons: a fill, a border,
 // a label). Not a test: it prints numbers for a person to read.
 //
-//   with_display.sh frame [--frames N] [--idle SECONDS] [--chrome N]
+//   with_display.sh frame [--frames N] [--idle SECONDS] [--chrome N] [--labels 0|1]
 //
 // It prints the median and fastest frame (window tick: frame hook, clear, page
 // copy, chrome, mouse tick, present), the floor (presenting a finished frame
@@ -25,6 +25,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/function.h"
 #include "graphics/surface.h"
+#include "platform/clock.h"
 #include "platform/message_queue.h"
 #include "platform/native_backend.h"
 #include "platform/present.h"
@@ -43,6 +44,7 @@ struct Options {
     int frames = 300;
     double idle_seconds = 10;
     int chrome = 300;
+    bool labels = true;
 };
 
 // The finished page: copied whole onto the window each frame.
@@ -61,8 +63,8 @@ private:
 // A button of the chrome: a fill, a bevel and a short label.
 class zChromeButton : public zDrawBase {
 public:
-    zChromeButton(int x, int y, int width, int height, zString label)
-        : x_(x), y_(y), width_(width), height_(height), label_(label) {}
+    zChromeButton(int x, int y, int width, int height, zString label, bool labelled)
+        : x_(x), y_(y), width_(width), height_(height), label_(label), labelled_(labelled) {}
     void get_bounds(int& left, int& top, int& right, int& bottom) const override {
         left = x_, top = y_, right = x_ + width_, bottom = y_ + height_;
     }
@@ -71,6 +73,7 @@ public:
         surface.fill_rectangle(x_, y_, width_, height_);
         surface.draw_bevel(x_, y_, width_, height_, z_bevel_raised, zColour(200, 200, 210),
                            zColour(20, 20, 30), zColour(0, 0, 0));
+        if (!labelled_) return;
         surface.set_colour(zColour(230, 230, 230));
         surface.text(label_, x_ + 4, y_ + 3);
     }
@@ -78,6 +81,7 @@ public:
 private:
     int x_, y_, width_, height_;
     zString label_;
+    bool labelled_;
 };
 
 double median(std::vector<double> values) {
@@ -134,7 +138,7 @@ int run(const Options& o) {
         const int x = 8 + (i % columns) * 63;
         const int y = 8 + (i / columns) * 26;
         window.add_drawable(
-            new zChromeButton(x, y, 58, 22, zString(32, "Item %d", i).substring(0, 8)));
+            new zChromeButton(x, y, 58, 22, zString(32, "Item %d", i), o.labels));
     }
 
     std::vector<double> times;
@@ -158,8 +162,9 @@ int run(const Options& o) {
 
     const double frame_ms = median(times) * 1000;
     const double floor_ms = median(floor) * 1000;
-    std::printf("window %d x %d, %d chrome drawables over a copied %d x %d page, %d frames\n",
-                window_width, window_height, o.chrome, window_width, window_height, o.frames);
+    std::printf("window %d x %d, %d chrome drawables (%s) over a copied %d x %d page, %d frames\n",
+                window_width, window_height, o.chrome, o.labels ? "labelled" : "no labels",
+                window_width, window_height, o.frames);
     std::printf("frame: median %.3f ms, fastest %.3f ms\n", frame_ms,
                 *std::min_element(times.begin(), times.end()) * 1000);
     std::printf("floor (present only): median %.3f ms; frame / floor %.2f\n", floor_ms,
@@ -183,6 +188,8 @@ int run(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Each figure shows as soon as it is known.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Options o;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
@@ -190,10 +197,12 @@ int main(int argc, char** argv) {
             o.frames = std::max(1, std::atoi(argv[i + 1]));
         } else if (flag == "--idle") {
             o.idle_seconds = std::max(0.1, std::atof(argv[i + 1]));
+        } else if (flag == "--labels") {
+            o.labels = std::atoi(argv[i + 1]) != 0;
         } else if (flag == "--chrome") {
             o.chrome = std::max(0, std::atoi(argv[i + 1]));
         } else {
-            std::fprintf(stderr, "usage: frame [--frames N] [--idle SECONDS] [--chrome N]\n");
+            std::fprintf(stderr, "usage: frame [--frames N] [--idle SECONDS] [--chrome N] [--labels 0|1]\n");
             return 2;
         }
     }
@@ -202,7 +211,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no display: %s\n", error.c_str());
         return 1;
     }
-    const int code = vx_entry(nullptr, zString(), [&](zApplication&) { return run(o); });
+    const int code = vx_entry(nullptr, zString(), [&](zApplication&) {
+        try {
+            return run(o);
+        } catch (const zSimpleEx& e) {
+            std::fprintf(stderr, "failed: %s\n", e.get_message().c_str());
+            return 1;
+        }
+    });
     vxp::stop_native_backend();
     return code;
 }
