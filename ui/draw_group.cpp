@@ -143,7 +143,8 @@ bool zDrawGroup::hit_test(int x, int y) const {
 }
 
 bool zDrawGroup::add_child(zDrawBase* child) {
-    if (child == nullptr) return false;
+    // A group inside itself would be drawn and deleted without end.
+    if (child == nullptr || child == this || child->is_ancestor_of(this)) return false;
     // A node is in one list only: the group it leaves would delete it too.
     zDrawBase* old_parent = child->get_parent();
     if (auto* old_group = dynamic_cast<zDrawGroup*>(old_parent)) {

@@ -51,6 +51,7 @@ public:
     // Appends the child (a child of another group moves here without being
     // hidden and shown again when both are in the same window) and attaches the
     // surface; answers the child's attach_surface, true without a surface.
+    // The group itself or one of its ancestors is refused (false).
     virtual bool add_child(zDrawBase* child);
 
     // Null for an index past the end.

@@ -370,6 +370,21 @@ TEST(DrawTree, AChildIsInOneListOnly) {
     EXPECT_EQ(second.get_at(1), node);
 }
 
+TEST(DrawTree, AGroupIsNeverAddedInsideItself) {
+    zDrawGroup root;
+    auto* middle = new zDrawGroup;
+    auto* inner = new zDrawGroup;
+    root.add_child(middle);
+    middle->add_child(inner);
+    EXPECT_FALSE(inner->add_child(&root));
+    EXPECT_FALSE(inner->add_child(middle));
+    EXPECT_FALSE(inner->add_child(inner));
+    EXPECT_EQ(inner->get_count(), 0u);
+    EXPECT_EQ(middle->get_parent(), &root);
+    EXPECT_EQ(root.get_count(), 1u);
+    EXPECT_EQ(root.get_depth(), 0);
+}
+
 TEST(DrawTree, DeleteAndRemoveChild) {
     int before = Box::alive;
     {
