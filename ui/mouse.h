@@ -111,6 +111,9 @@ public:
     static void set_window_links(zWindowFromCore from_core, zCoreFromWindow to_core);
 
     static std::vector<zMouse*> get_listeners();
+    // Hover tracking at a window point: the topmost control hit in the current
+    // window becomes hot (the router runs it on moves while no button is held).
+    static void track_hover(int x, int y);
 
 protected:
     bool enabled_ = false;
