@@ -125,8 +125,8 @@ int run(const Options& o) {
         vxp::sleep_ms(10);
     }
 
-    std::unique_ptr<zSurfaceBase> page(window.get_surface()->create_memory_surface_new(
-        window_width, window_height));
+    std::unique_ptr<zSurfaceBase> page(
+        window.get_surface()->create_memory_surface_new(window_width, window_height));
     for (int y = 0; y < window_height; y += 8) {
         page->set_colour(zColour(static_cast<std::uint8_t>(y % 256), 128,
                                  static_cast<std::uint8_t>(255 - y % 256)));
@@ -137,8 +137,7 @@ int run(const Options& o) {
     for (int i = 0; i < o.chrome; ++i) {
         const int x = 8 + (i % columns) * 63;
         const int y = 8 + (i / columns) * 26;
-        window.add_drawable(
-            new zChromeButton(x, y, 58, 22, zString(32, "Item %d", i), o.labels));
+        window.add_drawable(new zChromeButton(x, y, 58, 22, zString(32, "Item %d", i), o.labels));
     }
 
     std::vector<double> times;
@@ -202,7 +201,8 @@ int main(int argc, char** argv) {
         } else if (flag == "--chrome") {
             o.chrome = std::max(0, std::atoi(argv[i + 1]));
         } else {
-            std::fprintf(stderr, "usage: frame [--frames N] [--idle SECONDS] [--chrome N] [--labels 0|1]\n");
+            std::fprintf(
+                stderr, "usage: frame [--frames N] [--idle SECONDS] [--chrome N] [--labels 0|1]\n");
             return 2;
         }
     }

@@ -5,8 +5,8 @@
 // each tick draws the whole tree into the back buffer and presents it.
 
 #include <climits>
-#include <memory>
 #include <cstdint>
+#include <memory>
 
 #include "foundation/dynamic_array.h"
 #include "system/timer.h"

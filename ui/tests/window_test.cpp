@@ -19,6 +19,7 @@
 #include "system/timer.h"
 #include "ui/draw_base.h"
 #include "ui/draw_group.h"
+#include "ui/mouse.h"
 
 namespace {
 
@@ -63,6 +64,17 @@ public:
 private:
     int left_, top_, right_, bottom_;
     zColour colour_;
+};
+
+// A mouse listener that counts its ticks; `during` runs inside each.
+class zTickListener : public zMouse {
+public:
+    void on_tick(std::uint32_t elapsed) override {
+        ticks.push_back(elapsed);
+        if (during) during();
+    }
+    std::vector<std::uint32_t> ticks;
+    std::function<void()> during;
 };
 
 // Records what every frame hook received; the hooks can be made to act.
@@ -113,8 +125,10 @@ protected:
         set_default_window_class(default_class_.get());
         fake_now = 1000;
         previous_clock_ = vxp::set_clock_source(&stepped_clock);
+        reset_mouse_state();
     }
     void TearDown() override {
+        reset_mouse_state();
         vxp::set_clock_source(previous_clock_);
         set_default_window_class(nullptr);
         default_class_.reset();
@@ -143,8 +157,7 @@ TEST_F(WindowTest, DefaultsStandForIntMax) {
     vxp::Rect rect;
     ASSERT_TRUE(vxp::get_window_rect(window.get_window(), rect));
     EXPECT_EQ(rect, (vxp::Rect{0, 0, 320, 200}));
-    EXPECT_EQ(vxp::get_window_style(window.get_window()),
-              vxp::ws::popup | vxp::ws::clip_children);
+    EXPECT_EQ(vxp::get_window_style(window.get_window()), vxp::ws::popup | vxp::ws::clip_children);
     EXPECT_EQ(window.get_title().length(), 0u);
     EXPECT_TRUE(window.get_auto_render());
 
@@ -190,6 +203,25 @@ TEST_F(WindowTest, ElapsedTimeReachesTheFrameHookAndEveryDrawable) {
     EXPECT_EQ(window.frames, expected);
     EXPECT_EQ(lower->arguments, expected);
     EXPECT_EQ(upper->arguments, expected);
+}
+
+TEST_F(WindowTest, AFrameRunsTheHookTheTreeTheMouseThenPresents) {
+    zProbeWindow window(0, 0, 40, 30);
+    auto* probe = new zProbeDrawable(0, 0, 10, 10);
+    window.add_drawable(probe);
+    zTickListener mouse;
+    std::vector<std::string> order;
+    window.during_frame = [&] { order.push_back("frame"); };
+    mouse.during = [&] {
+        order.push_back(probe->arguments.size() == 1 ? "mouse after draw" : "mouse");
+        // Nothing is presented before the mouse has had its tick.
+        order.push_back(vxp::presented_frame(window.get_window()) == nullptr ? "unpresented"
+                                                                             : "presented");
+        EXPECT_EQ(current_surface, window.get_surface());
+    };
+    window.tick();
+    EXPECT_EQ(order, (std::vector<std::string>{"frame", "mouse after draw", "unpresented"}));
+    EXPECT_NE(vxp::presented_frame(window.get_window()), nullptr);
 }
 
 TEST_F(WindowTest, AFrameClearsDrawsInOrderAndPresents) {
@@ -239,11 +271,13 @@ TEST_F(WindowTest, AutoRenderOffLeavesTheSurfaceUntouched) {
     window.get_surface()->set_colour(blue);
     window.get_surface()->fill_rectangle(0, 0, 40, 30);
     window.set_auto_render(false);
+    zTickListener mouse;
 
     window.tick();
     fake_now += 40;
     window.tick();
     EXPECT_EQ(window.frames, (std::vector<int>{0, 40}));
+    EXPECT_EQ(mouse.ticks.size(), 2u);
     EXPECT_TRUE(probe->arguments.empty());
     EXPECT_EQ(vxp::presented_frame(window.get_window()), nullptr);
     EXPECT_EQ(pixel(window, 3, 3), packed(window, blue));
@@ -303,9 +337,8 @@ TEST_F(WindowTest, ContextMenuGoesToTheChildUnderThePointOnly) {
         first->menus.clear();
         second->menus.clear();
         window.menus.clear();
-        const auto lparam = static_cast<vxp::LParam>(
-            static_cast<std::uint32_t>((static_cast<std::uint32_t>(c.y) << 16) |
-                                       (static_cast<std::uint32_t>(c.x) & 0xFFFFu)));
+        const auto lparam = static_cast<vxp::LParam>(static_cast<std::uint32_t>(
+            (static_cast<std::uint32_t>(c.y) << 16) | (static_cast<std::uint32_t>(c.x) & 0xFFFFu)));
         vxp::send_message(window.get_window(), msg::context_menu, 0, lparam);
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
         EXPECT_EQ(first->menus.size(), static_cast<std::size_t>(c.first));
