@@ -12,7 +12,9 @@
 #include "graphics/surface.h"
 #include "platform/native_backend.h"
 #include "platform/tests/display_test_support.h"
+#include "platform/tests/wait_probe.h"
 #include "platform/window_system.h"
+#include "system/application.h"
 #include "ui/border.h"
 #include "ui/draw_rectangle.h"
 #include "ui/mouse.h"
@@ -51,6 +53,21 @@ public:
     int left = 0;
     std::vector<std::vector<int>> downs;
     std::vector<std::vector<int>> ups;
+};
+
+// Quits the main loop after a number of frames.
+class zCountingWindow : public zWindow {
+public:
+    zCountingWindow(int x, int y, int width, int height, std::size_t frames)
+        : zWindow(x, y, width, height), frames_(frames) {}
+    void on_frame(int elapsed) override {
+        elapsed_times.push_back(elapsed);
+        if (elapsed_times.size() == frames_) quit();
+    }
+    std::vector<int> elapsed_times;
+
+private:
+    std::size_t frames_;
 };
 
 class WindowSmoke : public NativeDisplayTest {
@@ -142,6 +159,36 @@ TEST_F(WindowSmoke, FramesShowTheDrawablesAndThePointerReachesAControl) {
     ASSERT_EQ(control.downs.size(), 1u);
     EXPECT_EQ(control.downs[0], (std::vector<int>{60, 45}));
     EXPECT_EQ(control.ups[0], (std::vector<int>{60, 45}));
+}
+
+TEST_F(WindowSmoke, TheMainLoopPacesFramesOfAnIdleWindowWithoutSpinning) {
+    reset_quit_state();
+    {
+        // Each wait of the loop lasts as long as it asked for, on a clock of our own.
+        vxp_test::SteppedClock clock;
+        vxp_test::WaitProbe probe;
+        probe.on_wait = [&clock](int timeout_ms) {
+            if (timeout_ms > 0) clock.advance(static_cast<std::uint32_t>(timeout_ms));
+        };
+        zCountingWindow window(window_x, window_y, 160, 100, 6);
+        window.add_drawable(new zDrawRectangle(0, 0, 160, 100, red, true));
+        window.show(1);
+        window.set_frame_timer(true, 0);
+        HangGuard guard("the main loop to quit");
+        main_loop();
+        window.set_frame_timer(false, 0);
+        // A frame at each deadline, and between them the loop waited, never blocked.
+        // Paints of the newly shown window are frames too, at the same moment.
+        int paced = 0;
+        for (int elapsed : window.elapsed_times) {
+            EXPECT_TRUE(elapsed == 0 || elapsed == 16) << elapsed;
+            paced += elapsed == 16;
+        }
+        EXPECT_GE(paced, 4);
+        EXPECT_GE(probe.waits(), paced);
+        EXPECT_EQ(probe.untimed_waits(), 0);
+    }
+    reset_quit_state();
 }
 
 }  // namespace
