@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/present.h"
 #include "platform/window_system.h"
+#include "system/application.h"
 #include "system/timer.h"
 #include "ui/draw_base.h"
 #include "ui/draw_group.h"
@@ -89,6 +90,10 @@ public:
         if (throw_in_frame) throw zSimpleEx(zString("frame failed"), 3);
     }
     void on_context_menu(int x, int y) override { menus.push_back({x, y}); }
+    void on_paint() override {
+        ++paints;
+        zWindow::on_paint();
+    }
 
     void set_minimum(bool flag, int width, int height) {
         min_size_ = flag ? 1 : 0;
@@ -99,6 +104,7 @@ public:
     std::vector<int> frames;
     std::vector<std::vector<int>> menus;
     int surface_width_at_frame = 0;
+    int paints = 0;
     bool throw_in_frame = false;
     std::function<void()> during_frame;
 };
@@ -241,27 +247,41 @@ TEST_F(WindowTest, AFrameClearsDrawsInOrderAndPresents) {
 }
 
 TEST_F(WindowTest, PaintArrivingInsideAFrameRendersNothingExtra) {
-    zProbeWindow window(0, 0, 40, 30);
-    auto* probe = new zProbeDrawable(0, 0, 10, 10);
-    window.add_drawable(probe);
-    int paints_sent = 0;
-    window.during_frame = [&] {
-        // As a message pump inside a handler would deliver it.
-        vxp::send_message(window.get_window(), msg::paint);
-        ++paints_sent;
-        EXPECT_TRUE(window.is_in_tick());
-    };
-    window.tick();
-    EXPECT_EQ(paints_sent, 1);
-    EXPECT_EQ(window.frames.size(), 1u);
-    EXPECT_EQ(probe->arguments.size(), 1u);
-    EXPECT_FALSE(window.is_in_tick());
+    enum class How { sent, pumped };
+    for (How how : {How::sent, How::pumped}) {
+        SCOPED_TRACE(how == How::sent ? "sent" : "pumped");
+        zProbeWindow window(0, 0, 40, 30);
+        auto* probe = new zProbeDrawable(0, 0, 10, 10);
+        window.add_drawable(probe);
+        // Only a shown window is painted; the paints of showing it are not counted.
+        window.show(1);
+        pump_messages(false, 0);
+        window.paints = 0;
+        window.frames.clear();
+        probe->arguments.clear();
+        window.during_frame = [&] {
+            EXPECT_TRUE(window.is_in_tick());
+            if (how == How::sent) {
+                vxp::send_message(window.get_window(), msg::paint);
+            } else {
+                // A handler's own message pump takes the paint of an invalidation.
+                vxp::invalidate_rect(window.get_window(), nullptr, false);
+                pump_messages(false, 0);
+            }
+        };
+        window.tick();
+        EXPECT_EQ(window.paints, 1);
+        EXPECT_EQ(window.frames.size(), 1u);
+        EXPECT_EQ(probe->arguments.size(), 1u);
+        EXPECT_FALSE(window.is_in_tick());
 
-    // Outside a frame a paint is a whole frame.
-    window.during_frame = nullptr;
-    vxp::send_message(window.get_window(), msg::paint);
-    EXPECT_EQ(window.frames.size(), 2u);
-    EXPECT_EQ(probe->arguments.size(), 2u);
+        // Outside a frame a paint is a whole frame.
+        window.during_frame = nullptr;
+        vxp::send_message(window.get_window(), msg::paint);
+        EXPECT_EQ(window.paints, 2);
+        EXPECT_EQ(window.frames.size(), 2u);
+        EXPECT_EQ(probe->arguments.size(), 2u);
+    }
 }
 
 TEST_F(WindowTest, AutoRenderOffLeavesTheSurfaceUntouched) {
