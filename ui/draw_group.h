@@ -66,7 +66,9 @@ public:
     // null when none.
     zDrawBase* find_child_at(int x, int y, int& index) const;
 
-    // The window whose root this group is (null for any other group).
+    // The window whose root this group is (null for any other group). The group
+    // counts as the window's root once its surface is one of that window too;
+    // nodes added before then are not shown by joining it.
     void set_root_window(zWindow* window) { root_window_ = window; }
     zWindow* root_window() const { return root_window_; }
 
