@@ -305,10 +305,3 @@ void zKeyboardControl::kill_other_focus(const zDrawBase* drawable) {
 std::vector<zKeyboardControl*> zKeyboardControl::get_focus_queue() {
     return state().queue;
 }
-
-namespace {
-
-[[maybe_unused]] const bool keyboard_filter_installed =
-    (set_keyboard_pre_filter(&zKeyboard::filter_message), true);
-
-}  // namespace

@@ -27,13 +27,13 @@ using CursorEntry = zMouse::CursorEntry;
 
 struct MouseState {
     std::vector<zMouse*> listeners;
-    std::unordered_map<zWindow*, std::vector<zMouseControl*>> windows;
+    std::unordered_map<zWindowCore*, std::vector<zMouseControl*>> windows;  // by window core
     std::vector<zMouseControl*> pending;
     std::vector<zMouseControl*> hot_list;
-    zWindow* current_window = nullptr;
+    zWindowCore* current_window = nullptr;
     zMouseControl* current_hot = nullptr;
     bool pressed = false;
-    zWindow* pressed_window = nullptr;
+    zWindowCore* pressed_window = nullptr;
     bool tick_guard = false;
     bool ticked = false;
     std::uint32_t last_tick = 0;
@@ -42,7 +42,7 @@ struct MouseState {
     zMouse::zWindowFromCore from_core = nullptr;
     zMouse::zCoreFromWindow to_core = nullptr;
     // The window of the message being routed, and whether it went away meanwhile.
-    zWindow* routing_window = nullptr;
+    zWindowCore* routing_window = nullptr;
     bool routing_window_gone = false;
 };
 
@@ -72,12 +72,19 @@ void reporting(F&& action) {
     }
 }
 
+zWindowCore* core_of(zWindow* window) {
+    zMouse::zCoreFromWindow to_core = state().to_core;
+    return window != nullptr && to_core != nullptr ? to_core(window) : nullptr;
+}
+
+// The window whose list a control with this area belongs in.
+zWindowCore* window_of(const zDrawBase* drawable) {
+    return drawable != nullptr ? core_of(drawable->get_window()) : nullptr;
+}
+
 vxp::WindowHandle display_window() {
-    MouseState& s = state();
-    if (current_surface == nullptr || s.to_core == nullptr) return vxp::null_window;
-    zWindow* window = current_surface->get_window();
-    if (window == nullptr) return vxp::null_window;
-    zWindowCore* core = s.to_core(window);
+    if (current_surface == nullptr) return vxp::null_window;
+    zWindowCore* core = core_of(current_surface->get_window());
     return core != nullptr ? core->get_window() : vxp::null_window;
 }
 
@@ -97,9 +104,7 @@ void watch_capture(std::uint32_t msg, vxp::WParam wparam, zWindowCore* core) {
     if (msg == vxp::msg::activate_app) lost = wparam == 0;
     if (msg == vxp::msg::kill_focus) lost = !vxp::is_window(vxp::handle_from_param(wparam));
     if (msg == vxp::msg::destroy && core != nullptr)
-        lost = core->get_window() == vxp::get_capture() ||
-               (s.from_core != nullptr && s.from_core(core) == s.pressed_window &&
-                s.pressed_window != nullptr);
+        lost = core == s.pressed_window || core->get_window() == vxp::get_capture();
     if (lost) lose_press();
 }
 
@@ -153,7 +158,7 @@ bool hits(const zMouseControl* control, int x, int y) {
 }
 
 struct RoutingScope {
-    explicit RoutingScope(zWindow* window)
+    explicit RoutingScope(zWindowCore* window)
         : saved_window(state().routing_window), saved_gone(state().routing_window_gone) {
         state().routing_window = window;
         state().routing_window_gone = false;
@@ -166,11 +171,11 @@ struct RoutingScope {
     RoutingScope& operator=(const RoutingScope&) = delete;
     bool gone() const { return state().routing_window_gone; }
 
-    zWindow* saved_window;
+    zWindowCore* saved_window;
     bool saved_gone;
 };
 
-void move_dispatch(int x, int y, zWindow* window, const RoutingScope& scope) {
+void move_dispatch(int x, int y, zWindowCore* window, const RoutingScope& scope) {
     MouseState& s = state();
     if (!s.pressed) {
         if (window != s.current_window) {
@@ -364,9 +369,8 @@ bool zMouse::route_message(std::uint32_t msg, vxp::WParam wparam, vxp::LParam lp
         watch_capture(msg, wparam, core);
         return false;
     }
-    if (core == nullptr || s.from_core == nullptr) return false;
-    zWindow* window = s.from_core(core);
-    if (window == nullptr) return false;
+    if (core == nullptr) return false;
+    zWindowCore* window = core;
     int x = vxp::signed_low(static_cast<std::uintptr_t>(lparam));
     int y = vxp::signed_high(static_cast<std::uintptr_t>(lparam));
     RoutingScope scope(window);
@@ -450,7 +454,8 @@ void zMouse::tick(zSurfaceBase* surface, int) {
     hot->draw_drag_image(x, y, surface, elapsed);
 }
 
-void zMouse::forget_window(zWindow* window) {
+void zMouse::forget_window(zWindow* drawing_window) {
+    zWindowCore* window = core_of(drawing_window);
     if (window == nullptr) return;
     MouseState& s = state();
     if (s.routing_window == window) s.routing_window_gone = true;
@@ -463,7 +468,7 @@ void zMouse::forget_window(zWindow* window) {
     }
     for (std::size_t i = s.pending.size(); i > 0; --i) {
         zMouseControl* control = s.pending[i - 1];
-        if (control->get_drawable() != nullptr && control->get_drawable()->get_window() == window)
+        if (window_of(control->get_drawable()) == window)
             s.pending.erase(s.pending.begin() + static_cast<std::ptrdiff_t>(i - 1));
     }
     auto it = s.windows.find(window);
@@ -477,6 +482,20 @@ void zMouse::set_window_links(zWindowFromCore from_core, zCoreFromWindow to_core
     state().to_core = to_core;
 }
 
+zMouse::zWindowFromCore zMouse::get_window_from_core() {
+    return state().from_core;
+}
+
+zMouse::zCoreFromWindow zMouse::get_core_from_window() {
+    return state().to_core;
+}
+
+zWindow* zMouse::get_current_window() {
+    MouseState& s = state();
+    return s.current_window != nullptr && s.from_core != nullptr ? s.from_core(s.current_window)
+                                                                 : nullptr;
+}
+
 std::vector<zMouse*> zMouse::get_listeners() {
     return state().listeners;
 }
@@ -487,7 +506,7 @@ void zMouse::track_hover(int x, int y) {
     if (candidate != nullptr && !hits(candidate, x, y)) candidate = nullptr;
     for (std::size_t i = s.pending.size(); i > 0; --i) {
         zMouseControl* control = s.pending[i - 1];
-        zWindow* window = control->get_drawable() ? control->get_drawable()->get_window() : nullptr;
+        zWindowCore* window = window_of(control->get_drawable());
         if (window == nullptr) continue;
         s.pending.erase(s.pending.begin() + static_cast<std::ptrdiff_t>(i - 1));
         s.windows[window].push_back(control);
@@ -618,7 +637,7 @@ zMouseControl* zMouseControl::get_hot() {
 
 void zMouseControl::join_list() {
     MouseState& s = state();
-    zWindow* window = drawable_ != nullptr ? drawable_->get_window() : nullptr;
+    zWindowCore* window = window_of(drawable_);
     listed_window_ = window;
     if (window != nullptr) {
         add_once(s.windows[window], this);
@@ -661,6 +680,15 @@ bool route_mouse(std::uint32_t code, vxp::WParam wparam, vxp::LParam lparam, zWi
     return zMouse::route_message(code, wparam, lparam, window);
 }
 
-[[maybe_unused]] const bool mouse_router_installed = (set_mouse_router(&route_mouse), true);
+}  // namespace
+
+void install_input_hooks() {
+    set_keyboard_pre_filter(&zKeyboard::filter_message);
+    set_mouse_router(&route_mouse);
+}
+
+namespace {
+
+[[maybe_unused]] const bool input_hooks_installed = (install_input_hooks(), true);
 
 }  // namespace

@@ -94,7 +94,8 @@ public:
     static bool is_pressed();
 
     // The router: true when consumed. The window is the message's window object
-    // or null.
+    // or null; every window object's mouse messages are consumed, its
+    // listeners served, and its controls (those of a drawing window) routed.
     static bool route_message(std::uint32_t msg, vxp::WParam wparam, vxp::LParam lparam,
                               zWindowCore* window);
     // The per-frame mouse tick: listener and hot-control ticks, the drag image.
@@ -105,12 +106,16 @@ public:
 
     // The router sees window cores; drawables know their zWindow. The module of
     // zWindow installs the two conversions (a zWindowCore that is no zWindow
-    // gives null). Until then the router consumes nothing.
+    // gives null). Until then no control reaches a window's list.
     using zWindowFromCore = zWindow* (*)(zWindowCore* core);
     using zCoreFromWindow = zWindowCore* (*)(zWindow* window);
     static void set_window_links(zWindowFromCore from_core, zCoreFromWindow to_core);
+    static zWindowFromCore get_window_from_core();
+    static zCoreFromWindow get_core_from_window();
 
     static std::vector<zMouse*> get_listeners();
+    // The drawing window the pointer moved over last (null: none, or not a zWindow).
+    static zWindow* get_current_window();
     // Hover tracking at a window point: the topmost control hit in the current
     // window becomes hot (the router runs it on moves while no button is held).
     static void track_hover(int x, int y);
@@ -172,10 +177,14 @@ private:
     zDrawBase* drawable_;
     int drag_image_mode_;
     // The window whose list holds the control (or held it before it became hot).
-    zWindow* listed_window_ = nullptr;
+    zWindowCore* listed_window_ = nullptr;
 
     friend class zMouse;
 };
+
+// Installs the keyboard pre-filter and the mouse router in the window procedure.
+// Done when the library loads; a test that replaced the hooks puts them back.
+void install_input_hooks();
 
 // Process-wide state back to the start (tests): lists, registry, pressed state,
 // cursor stack, window links kept.

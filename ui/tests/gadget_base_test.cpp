@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "foundation/exceptions.h"
 #include "foundation/function.h"
@@ -72,6 +73,20 @@ TEST_F(GadgetBaseTest, HidingAGadgetWhoseControlIsHotEndsItAndPopsItsCursor) {
     gadget->show();
     move(11, 11);
     EXPECT_EQ(zMouseControl::get_hot(), gadget->find_mouse_control());
+}
+
+TEST_F(GadgetBaseTest, ANoticeDuringHideMayDeleteAnotherController) {
+    TestGadget* gadget = add(new TestGadget("g", 0, 0, 50, 50, &log));
+    RecordingKeys* keys = gadget->add_keys();
+    RecordingMouse* mouse = gadget->add_mouse();
+    // The mouse control goes first (last first) and ends the keyboard control.
+    mouse->action = [&](const std::string& e) {
+        if (e == "g leave") delete keys;
+    };
+    move(10, 10);
+    gadget->hide();
+    EXPECT_EQ(gadget->get_controllers(), std::vector<zInputBase*>{mouse});
+    EXPECT_FALSE(mouse->is_enabled());
 }
 
 TEST_F(GadgetBaseTest, HidingTheFocusedGadgetHandsTheFocusOn) {

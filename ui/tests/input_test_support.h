@@ -286,7 +286,10 @@ protected:
         vxp::reset_pointer_state();
         ASSERT_TRUE(vxp::claim_gui_thread());
         reset_mouse_state();
+        install_input_hooks();
         links().clear();
+        saved_from_core_ = zMouse::get_window_from_core();
+        saved_to_core_ = zMouse::get_core_from_window();
         zMouse::set_window_links(&from_core, &to_core);
         window_class_ = std::make_unique<zWindowClass>(true);
         core = std::make_unique<RecordingCore>(window_class_.get(), 0);
@@ -307,6 +310,7 @@ protected:
         core.reset();
         links().clear();
         reset_mouse_state();
+        zMouse::set_window_links(saved_from_core_, saved_to_core_);
         vxp::reset_window_system();
         vxp::reset_pointer_state();
     }
@@ -352,6 +356,8 @@ protected:
 private:
     std::unique_ptr<zWindowClass> window_class_;
     std::uint32_t next_time_ = 1000000;
+    zMouse::zWindowFromCore saved_from_core_ = nullptr;
+    zMouse::zCoreFromWindow saved_to_core_ = nullptr;
 };
 
 }  // namespace input_test

@@ -252,6 +252,12 @@ TEST_F(KeyboardTest, TheQueueHoldsEachEnabledControlOnce) {
     control->set_active(true);
     control->set_active(false);
     EXPECT_TRUE(zKeyboardControl::get_focus_queue().empty());
+    // Enabled while it has the focus, it joins the queue once, when it loses it.
+    control->set_active(true);
+    control->set_enabled(true);
+    EXPECT_TRUE(zKeyboardControl::get_focus_queue().empty());
+    control->set_active(false);
+    EXPECT_EQ(queue_names(), std::vector<std::string>{"G"});
 }
 
 TEST_F(KeyboardTest, ControlsSharingADrawableKeepTheFocusTogether) {

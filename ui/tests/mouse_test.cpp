@@ -202,6 +202,35 @@ TEST_F(MouseTest, OnlyTheTenMouseMessagesAreConsumed) {
     EXPECT_FALSE(zMouse::route_message(vxp::msg::mouse_move, 0, 0, nullptr));
 }
 
+TEST_F(MouseTest, AWindowThatDrawsNothingServesTheListenersOnly) {
+    RecordingCore plain(window_class(), 300);  // no drawing window behind it
+    TestGadget* gadget = add(new TestGadget("g", 0, 0, 100, 100, &log));
+    gadget->add_mouse();
+    RecordingListener listener("listener", &log);
+    vxp::input_mouse_move(plain.get_window(), 10, 10);
+    pump();
+    EXPECT_TRUE(plain.seen.empty());
+    EXPECT_EQ(log, Log{"listener move 10,10"});
+    EXPECT_EQ(zMouse::get_current_window(), nullptr);
+    move(10, 10);
+    EXPECT_EQ(zMouse::get_current_window(), window_a);
+}
+
+TEST_F(MouseTest, AControlWaitsUntilItsDrawableReachesAWindow) {
+    TestGadget* owner = add(new TestGadget("owner", 0, 0, 10, 10, &log));
+    // The control's area is another node, not yet in any window.
+    auto* area = new TestGadget("area", 100, 0, 150, 50);
+    RecordingMouse* control = owner->add_mouse(zMouse::no_cursor, area);
+    ASSERT_TRUE(control->is_enabled());
+    move(120, 20);
+    EXPECT_EQ(zMouseControl::get_hot(), nullptr);
+    add(area);
+    move(121, 20);
+    EXPECT_EQ(zMouseControl::get_hot(), control);
+    // Converted by the owner, not by the area.
+    EXPECT_EQ(log.back(), "owner move 121,20");
+}
+
 TEST_F(MouseTest, AWaitCursorAboveTheHotControlsShapesKeepsTheNewShapeBelow) {
     TestGadget* a = add(new TestGadget("a", 0, 0, 50, 50, &log));
     TestGadget* b = add(new TestGadget("b", 60, 0, 110, 50, &log));
