@@ -76,7 +76,7 @@ void zVXSearchEngine::search_article_with(const zObjectBase* tree, bool planned,
         try {
             result = new zVXSearchResult(issue, article, counter, hits, page);
         } catch (...) {
-            if (*counter == 0) delete counter;
+            if (*counter == 0) zVXSearchResult::release_hit_counter(counter);
             throw;
         }
         // Growing by the array's own steps would copy a long list over and
