@@ -80,7 +80,7 @@ struct Avx2 {
                std::uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(b))) << 8;
     }
     // False only when no id of the step can be one of the n: the low halves
-    // of all sixteen are compared at once, in whatever order the blend leaves.
+    // of all sixteen are looked at at once, in whatever order the blend leaves.
     template <std::uint32_t N>
     VX_AVX2 static bool maybe(const Step& s, const Id* low) {
         __m256i x = _mm256_blend_epi16(s.a, _mm256_slli_epi32(s.b, 16), 0xAA);
@@ -185,8 +185,8 @@ struct Sse2 {
     }
 };
 
-// The first of [from, to) holding one of N ids, to >= from + step. Up to two
-// ids are compared in full; from three on, a step is first tested on the low
+// The first of [from, to) holding one of N ids, to >= from + step. One id is
+// compared in full; from two on, a step is first tested on the low
 // halves (twice the ids an operation) and only a step that may match in full.
 // The bodies are written once per width so that each compiles for its own
 // target (a template of the traits alone would compile for neither).
@@ -198,7 +198,7 @@ struct Sse2 {
                                                      std::uint32_t skip, const V::Id* wanted,     \
                                                      const V::Id* low) {                          \
         V::Step s = V::read(words + std::size_t(p) * 4);                                          \
-        if (N >= 3 ? !V::maybe<N>(s, low) : !V::any(s, wanted, N)) return step;                   \
+        if (N >= 2 ? !V::maybe<N>(s, low) : !V::any(s, wanted, N)) return step;                   \
         std::uint32_t bits = V::match<N>(s, wanted) >> skip << skip;                              \
         return bits == 0 ? step : std::uint32_t(__builtin_ctz(bits));                             \
     }                                                                                             \
