@@ -129,12 +129,14 @@ bool zVXQueryPlan::compile(const zObjectBase* tree, const zVXSearchConstraint* s
     bool ordered = std::any_of(nodes_.begin(), nodes_.end(), [](const Node& n) {
         return n.kind == phrase || n.kind == near || n.kind == all_of;
     });
+    std::uint64_t sampled_words = 0;
     if (ordered && sample != nullptr && sample->get_issue_count() > 0) {
         zUInt32 issues = sample->get_issue_count();
         zUInt32 step = std::max<zUInt32>(1, issues / sample_issues);
         for (zUInt32 i = 0; i < issues; i += step) {
             const zVXMappedIssue* issue = sample->get_issue(i);
             zUInt32 n = std::min(issue->get_word_count(), sample_words);
+            sampled_words += n;
             for (std::size_t k = 0; k < sampled_ids_.size(); ++k)
                 sampled_counts_[k] +=
                     zVXWordScan::count(issue->get_word_ids().bytes(), 0, n, sampled_ids_[k]);
@@ -205,6 +207,14 @@ bool zVXQueryPlan::compile(const zObjectBase* tree, const zVXSearchConstraint* s
         return n.kind == phrase || n.kind == near;
     });
     decided_without_words_ = words_only ? decide(root_, 0, true, nullptr, 0, 0, 0, 0, 0) : -1;
+    // An OR of words is decided by the first; other trees by the lot. Dense:
+    // more than a leaf word in every 256 of the sample.
+    std::uint64_t leaf_places = 0;
+    for (zUInt32 id : leaf_ids_) leaf_places += frequency(id);
+    dense_leaves_ = words_only && leaf_ids_.size() <= max_present &&
+                    !(nodes_[root_].kind == any_of && !nodes_[root_].negate &&
+                      nodes_[root_].anchor == nodes_[root_].count) &&
+                    leaf_places * 256 > sampled_words && sampled_words > 0;
     valid_ = true;
     return true;
 }
@@ -432,16 +442,26 @@ bool zVXQueryPlan::scan_pages(const zVXMappedIssue& issue, zUInt32 first_page, z
     const zUInt32 start = std::max(issue.get_page_start(first_page), from);
     const unsigned char* words = issue.get_word_ids().bytes();
     zUInt32 page = first_page;
+    bool dense = false;
     // The next part with hits at or after position p, whose first place of
     // interest is x; each branch answers the part's hits and where to go on.
     for (zUInt32 p = start; p < end;) {
         zUInt32 x = 0, hits = 0, next = 0;
         if (counts_root_ && n.kind == word) {
-            x = zVXWordScan::find_any(words, p, end, &ids_[n.first], 1);
-            if (x >= end) return true;
-            page = page_of(issue, page, x);
-            next = std::min(issue.get_page_end(page), end);
-            hits = 1 + zVXWordScan::count(words, x + 1, next, ids_[n.first]);
+            if (dense) {
+                // The last part had hits: count the next one whole, as a
+                // common word has hits on most parts.
+                page = page_of(issue, page, p);
+                next = std::min(issue.get_page_end(page), end);
+                hits = zVXWordScan::count(words, p, next, ids_[n.first]);
+            } else {
+                x = zVXWordScan::find_any(words, p, end, &ids_[n.first], 1);
+                if (x >= end) return true;
+                page = page_of(issue, page, x);
+                next = std::min(issue.get_page_end(page), end);
+                hits = 1 + zVXWordScan::count(words, x + 1, next, ids_[n.first]);
+            }
+            dense = hits > 0;
         } else if (counts_root_) {
             if (n.kind != phrase || end - p < n.count) return true;
             const zUInt32 j = n.anchor;
@@ -453,6 +473,13 @@ bool zVXQueryPlan::scan_pages(const zVXMappedIssue& issue, zUInt32 first_page, z
             next = std::min(issue.get_page_end(page), end);
             // No start before x in this part holds the phrase.
             hits = count_phrase(n, words, x, next);
+        } else if (words_tree && dense_leaves_) {
+            // Every part, each in one pass for all the words.
+            page = page_of(issue, page, p);
+            next = std::min(issue.get_page_end(page), end);
+            std::uint32_t found =
+                zVXWordScan::present(words, p, next, leaf_ids_.data(), zUInt32(leaf_ids_.size()));
+            hits = zUInt32(decide(root_, found, true, words, p, next, 0, end, near_distance));
         } else if (words_tree) {
             x = zVXWordScan::find_any(words, p, end, leaf_ids_.data(), zUInt32(leaf_ids_.size()));
             if (x >= end) return true;

@@ -22,6 +22,8 @@ public:
     static constexpr zUInt32 max_depth = 32;
     // Most words one pass over a page looks for at once.
     static constexpr zUInt32 max_leaves = 16;
+    // Most words a page is looked at for in one pass that finds them all.
+    static constexpr zUInt32 max_present = 8;
 
     // False (and an empty plan) when the tree is too large. The sample, when
     // given, is the text whose word frequencies choose the anchors.
@@ -97,6 +99,9 @@ private:
     int decided_at_start_ = -1;
     // decide's answer for a range without any leaf word.
     int decided_without_words_ = 0;
+    // The leaf words stand on most pages (by the sample): each page is looked
+    // at whole in one pass for all of them rather than word by word.
+    bool dense_leaves_ = false;
     zUInt32 root_ = 0;
     std::vector<Node> nodes_;
     std::vector<zUInt32> children_;

@@ -44,6 +44,16 @@ std::uint32_t count_scalar(const unsigned char* words, std::uint32_t from, std::
     return c;
 }
 
+std::uint32_t present_scalar(const unsigned char* words, std::uint32_t from, std::uint32_t to,
+                             const std::uint32_t* ids, std::uint32_t n) {
+    std::uint32_t bits = 0;
+    for (std::uint32_t p = from; p < to; ++p) {
+        std::uint32_t w = load(words, p);
+        for (std::uint32_t i = 0; i < n; ++i) bits |= std::uint32_t(w == ids[i]) << i;
+    }
+    return bits;
+}
+
 #if VX_SCAN_VECTORS
 
 constexpr std::uint32_t step = 16;
@@ -96,6 +106,17 @@ struct Avx2 {
             hit = _mm256_or_si256(hit, _mm256_or_si256(_mm256_cmpeq_epi32(s.a, wanted[1]),
                                                        _mm256_cmpeq_epi32(s.b, wanted[1])));
         return !_mm256_testz_si256(hit, hit);
+    }
+    // Whether id i stood anywhere in the steps gathered so far.
+    VX_AVX2 static Id none() {
+        return _mm256_setzero_si256();
+    }
+    VX_AVX2 static Id seen(Id so_far, const Step& s, const Id& wanted) {
+        return _mm256_or_si256(so_far, _mm256_or_si256(_mm256_cmpeq_epi32(s.a, wanted),
+                                                       _mm256_cmpeq_epi32(s.b, wanted)));
+    }
+    VX_AVX2 static bool any_of(const Id& v) {
+        return !_mm256_testz_si256(v, v);
     }
     struct Sum {
         __m256i v;
@@ -168,6 +189,14 @@ struct Sse2 {
                                                               _mm_cmpeq_epi32(s.d, wanted[1]))));
         return _mm_movemask_epi8(hit) != 0;
     }
+    VX_ALWAYS static Id none() { return _mm_setzero_si128(); }
+    VX_ALWAYS static Id seen(Id so_far, const Step& s, const Id& wanted) {
+        return _mm_or_si128(
+            so_far,
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(s.a, wanted), _mm_cmpeq_epi32(s.b, wanted)),
+                         _mm_or_si128(_mm_cmpeq_epi32(s.c, wanted), _mm_cmpeq_epi32(s.d, wanted))));
+    }
+    VX_ALWAYS static bool any_of(const Id& v) { return _mm_movemask_epi8(v) != 0; }
     struct Sum {
         __m128i v;
     };
@@ -233,6 +262,49 @@ struct Sse2 {
         V::Step s = V::read(words + std::size_t(to - step) * 4);                                  \
         return c + std::uint32_t(__builtin_popcount(V::match<1>(s, &wanted) >> skip));            \
     }                                                                                             \
+    /* The last step ends with the range: places seen twice change nothing. */                    \
+    template <std::uint32_t N>                                                                    \
+    ATTRIBUTES std::uint32_t present_steps_##SUFFIX(const unsigned char* words,                   \
+                                                    std::uint32_t from, std::uint32_t to,         \
+                                                    const std::uint32_t* ids) {                   \
+        V::Id wanted[N], seen[N];                                                                 \
+        for (std::uint32_t i = 0; i < N; ++i) {                                                   \
+            wanted[i] = V::broadcast(ids[i]);                                                     \
+            seen[i] = V::none();                                                                  \
+        }                                                                                         \
+        std::uint32_t p = from;                                                                   \
+        for (;; p += step) {                                                                      \
+            if (to - p < step) p = to - step;                                                     \
+            V::Step s = V::read(words + std::size_t(p) * 4);                                      \
+            for (std::uint32_t i = 0; i < N; ++i) seen[i] = V::seen(seen[i], s, wanted[i]);       \
+            if (p + step >= to) break;                                                            \
+        }                                                                                         \
+        std::uint32_t bits = 0;                                                                   \
+        for (std::uint32_t i = 0; i < N; ++i) bits |= std::uint32_t(V::any_of(seen[i])) << i;     \
+        return bits;                                                                              \
+    }                                                                                             \
+    ATTRIBUTES std::uint32_t present_##SUFFIX(const unsigned char* words, std::uint32_t from,     \
+                                              std::uint32_t to, const std::uint32_t* ids,         \
+                                              std::uint32_t n) {                                  \
+        switch (n) {                                                                              \
+            case 1:                                                                               \
+                return present_steps_##SUFFIX<1>(words, from, to, ids);                           \
+            case 2:                                                                               \
+                return present_steps_##SUFFIX<2>(words, from, to, ids);                           \
+            case 3:                                                                               \
+                return present_steps_##SUFFIX<3>(words, from, to, ids);                           \
+            case 4:                                                                               \
+                return present_steps_##SUFFIX<4>(words, from, to, ids);                           \
+            case 5:                                                                               \
+                return present_steps_##SUFFIX<5>(words, from, to, ids);                           \
+            case 6:                                                                               \
+                return present_steps_##SUFFIX<6>(words, from, to, ids);                           \
+            case 7:                                                                               \
+                return present_steps_##SUFFIX<7>(words, from, to, ids);                           \
+            default:                                                                              \
+                return present_steps_##SUFFIX<8>(words, from, to, ids);                           \
+        }                                                                                         \
+    }                                                                                             \
     ATTRIBUTES std::uint32_t find_##SUFFIX(const unsigned char* words, std::uint32_t from,        \
                                            std::uint32_t to, const std::uint32_t* ids,            \
                                            std::uint32_t n) {                                     \
@@ -291,6 +363,12 @@ std::uint32_t count_wide(const unsigned char* words, std::uint32_t from, std::ui
                          std::uint32_t id) {
     return count_scalar(words, from, to, id);
 }
+std::uint32_t present_wide(const unsigned char* words, std::uint32_t from, std::uint32_t to,
+                           const std::uint32_t* ids, std::uint32_t n) {
+    return present_scalar(words, from, to, ids, n);
+}
+std::uint32_t (*const present_narrow)(const unsigned char*, std::uint32_t, std::uint32_t,
+                                      const std::uint32_t*, std::uint32_t) = present_wide;
 std::uint32_t (*const find_narrow)(const unsigned char*, std::uint32_t, std::uint32_t,
                                    const std::uint32_t*, std::uint32_t) = find_wide;
 std::uint32_t (*const count_narrow)(const unsigned char*, std::uint32_t, std::uint32_t,
@@ -320,6 +398,15 @@ std::uint32_t count(const unsigned char* words, std::uint32_t from, std::uint32_
     compared += to - from;
     if (to - from < step) return count_scalar(words, from, to, id);
     return wide ? count_wide(words, from, to, id) : count_narrow(words, from, to, id);
+}
+
+std::uint32_t present(const unsigned char* words, std::uint32_t from, std::uint32_t to,
+                      const std::uint32_t* ids, std::uint32_t n) {
+    if (from >= to || n == 0) return 0;
+    if (n > 8) n = 8;
+    compared += to - from;
+    if (to - from < step) return present_scalar(words, from, to, ids, n);
+    return wide ? present_wide(words, from, to, ids, n) : present_narrow(words, from, to, ids, n);
 }
 
 bool use_wide_vectors(bool on) {

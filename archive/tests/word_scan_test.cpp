@@ -32,7 +32,7 @@ std::uint32_t plain_find(const std::vector<std::uint32_t>& w, std::uint32_t from
     return to;
 }
 
-TEST(WordScan, FindAnyAndCountAgreeWithAPlainLoop) {
+TEST(WordScan, FindAnyPresentAndCountAgreeWithAPlainLoop) {
     for (bool wide : {true, false}) {
         bool was = zVXWordScan::use_wide_vectors(wide);
         for (std::size_t offset = 0; offset < 4; ++offset) {
@@ -57,6 +57,23 @@ TEST(WordScan, FindAnyAndCountAgreeWithAPlainLoop) {
                             ASSERT_EQ(zVXWordScan::find_any(words.at, from, n, ids.data(),
                                                             std::uint32_t(ids.size())),
                                       plain_find(w, from, n, ids))
+                                << "offset " << offset << " n " << n << " place " << place
+                                << " set " << sets << " from " << from;
+                        }
+                    }
+                    // Which of the first eight of the set stand in [from, n).
+                    for (std::uint32_t sets : {1u, 2u, 5u, 8u}) {
+                        std::vector<std::uint32_t> ids;
+                        for (std::uint32_t i = 1; i < sets; ++i) ids.push_back(1001 + 3 * i);
+                        ids.push_back(7);
+                        for (std::uint32_t from : {0u, 1u, place, place + 1}) {
+                            if (from > n) continue;
+                            std::uint32_t bits = 0;
+                            for (std::uint32_t p = from; p < n; ++p)
+                                for (std::uint32_t i = 0; i < sets; ++i)
+                                    bits |= std::uint32_t(w[p] == ids[i]) << i;
+                            ASSERT_EQ(zVXWordScan::present(words.at, from, n, ids.data(), sets),
+                                      bits)
                                 << "offset " << offset << " n " << n << " place " << place
                                 << " set " << sets << " from " << from;
                         }
@@ -117,6 +134,8 @@ TEST(WordScan, EmptyRangesAndEmptySets) {
     EXPECT_EQ(zVXWordScan::find_any(words.at, 3, 1, &seven, 1), 1u);
     EXPECT_EQ(zVXWordScan::find_any(words.at, 0, 3, &seven, 0), 3u);
     EXPECT_EQ(zVXWordScan::count(words.at, 3, 1, 7), 0u);
+    EXPECT_EQ(zVXWordScan::present(words.at, 2, 2, &seven, 1), 0u);
+    EXPECT_EQ(zVXWordScan::present(words.at, 0, 3, &seven, 0), 0u);
 }
 
 // A scan compares each word once, up to and including the one it stops at.
