@@ -24,6 +24,7 @@ public:
     // A run makes tens of thousands of results and the next run deletes them
     // all: they and their counters come from blocks of many, each block freed
     // when the last object in it goes, so neither costs a heap call apiece.
+    // A result and a counter are deleted on the thread that made them.
     static void* operator new(std::size_t size);
     static void operator delete(void* p) noexcept;
     // The blocks this thread has taken from the heap since it started: what

@@ -277,7 +277,13 @@ TEST(SearchRunWork, PagesFoundAcrossTheArticleAgreeWithPageByPage) {
         int mode;
         std::vector<std::pair<zUInt32, zUInt32>> pages_and_hits;
         zUInt32 max = 100;
+        std::vector<query_test::TestArticle> articles = {{"t", 0, 1}};
     } cases[] = {
+        // A second article from the middle of page 2; one whose first word
+        // lies past its first page starts where its words do.
+        {{"q x", "x q", "q"}, "q", 0, {{1, 1}, {2, 1}, {3, 1}}, 100, {{"t", 0, 1}, {"u", 3, 2}}},
+        {{"q x", "x q", "q"}, "q", 0, {{1, 1}, {2, 1}, {3, 1}}, 100, {{"t", 0, 1}, {"u", 4, 1}}},
+        {{"q x", "x q", "q x"}, "q AND NOT x", 3, {{2, 1}}, 100, {{"t", 0, 1}, {"u", 3, 1}}},
         // The phrase stands across pages 1 and 2; z common, then rare.
         {{"z z z z z a b", "c d z"}, "\"b c\" NEAR z", 3, {}},
         {{"b x c x b x c x y a b", "c d z q"}, "\"b c\" NEAR z", 3, {}},
@@ -294,7 +300,7 @@ TEST(SearchRunWork, PagesFoundAcrossTheArticleAgreeWithPageByPage) {
     };
     for (const Case& c : cases) {
         IndexBuilder builder;
-        builder.issue({1, c.pages, {{"t", 0, 1}}});
+        builder.issue({1, c.pages, c.articles});
         for (const char* op : {"and", "or", "not", "near"}) builder.word(op);
         auto engine = builder.load();
         zVXSearchConstraint all{zString("all")};
