@@ -129,12 +129,14 @@ bool zVXQueryPlan::compile(const zObjectBase* tree, const zVXSearchConstraint* s
     bool ordered = std::any_of(nodes_.begin(), nodes_.end(), [](const Node& n) {
         return n.kind == phrase || n.kind == near || n.kind == all_of;
     });
+    std::uint64_t sampled_words = 0;
     if (ordered && sample != nullptr && sample->get_issue_count() > 0) {
         zUInt32 issues = sample->get_issue_count();
         zUInt32 step = std::max<zUInt32>(1, issues / sample_issues);
         for (zUInt32 i = 0; i < issues; i += step) {
             const zVXMappedIssue* issue = sample->get_issue(i);
             zUInt32 n = std::min(issue->get_word_count(), sample_words);
+            sampled_words += n;
             for (std::size_t k = 0; k < sampled_ids_.size(); ++k)
                 sampled_counts_[k] +=
                     zVXWordScan::count(issue->get_word_ids().bytes(), 0, n, sampled_ids_[k]);
@@ -200,6 +202,19 @@ bool zVXQueryPlan::compile(const zObjectBase* tree, const zVXSearchConstraint* s
     // Before a word is found only a constant tree is decided; phrases and NEARs
     // are not looked at until the end, so no text is needed here.
     decided_at_start_ = decide(root_, 0, false, nullptr, 0, 0, 0, 0, 0);
+    // Without phrases and NEARs the end of a range without words needs no text.
+    bool words_only = std::none_of(nodes_.begin(), nodes_.end(), [](const Node& n) {
+        return n.kind == phrase || n.kind == near;
+    });
+    decided_without_words_ = words_only ? decide(root_, 0, true, nullptr, 0, 0, 0, 0, 0) : -1;
+    // An OR of words is decided by the first; other trees by the lot. Dense:
+    // more than a leaf word in every 256 of the sample.
+    std::uint64_t leaf_places = 0;
+    for (zUInt32 id : leaf_ids_) leaf_places += frequency(id);
+    dense_leaves_ = words_only && leaf_ids_.size() <= max_present &&
+                    !(nodes_[root_].kind == any_of && !nodes_[root_].negate &&
+                      nodes_[root_].anchor == nodes_[root_].count) &&
+                    leaf_places * 256 > sampled_words && sampled_words > 0;
     valid_ = true;
     return true;
 }
@@ -368,6 +383,16 @@ zUInt32 zVXQueryPlan::count_hits(zVXWordIds ids, zUInt32 first, zUInt32 last, zU
     if (counts_root_) return n.kind == phrase ? count_phrase(n, words, first, last) : 0;
     if (leaf_ids_.empty() || leaf_ids_.size() > max_leaves)
         return evaluate(root_, words, first, last, lo, hi, near_distance) ? 1 : 0;
+    if (decided_at_start_ >= 0) return zUInt32(decided_at_start_);
+    zUInt32 x =
+        zVXWordScan::find_any(words, first, last, leaf_ids_.data(), zUInt32(leaf_ids_.size()));
+    if (x >= last)
+        return zUInt32(decide(root_, 0, true, words, first, last, lo, hi, near_distance));
+    return page_value(words, x, last, first, lo, hi, near_distance);
+}
+
+zUInt32 zVXQueryPlan::page_value(const unsigned char* words, zUInt32 x, zUInt32 last, zUInt32 first,
+                                 zUInt32 lo, zUInt32 hi, zUInt32 near_distance) const {
     // One pass for all words: each found one leaves the set, and the pass ends
     // as soon as the words found decide the tree.
     zUInt32 looking[max_leaves];
@@ -377,14 +402,11 @@ zUInt32 zVXQueryPlan::count_hits(zVXWordIds ids, zUInt32 first, zUInt32 last, zU
         looking[i] = leaf_ids_[i];
         bits[i] = i;
     }
-    // An OR of words only is true at the first of them.
-    if (n.kind == any_of && !n.negate && n.anchor == n.count)
-        return zVXWordScan::find_any(words, first, last, &ids_[n.set], n.left) < last;
     std::uint32_t found = 0;
-    if (decided_at_start_ >= 0) return zUInt32(decided_at_start_);
-    for (zUInt32 p = first;;) {
+    // The first place is known to hold one of the words.
+    for (zUInt32 p = x;;) {
         if (open == 0) break;
-        p = zVXWordScan::find_any(words, p, last, looking, open);
+        if (p != x) p = zVXWordScan::find_any(words, p, last, looking, open);
         if (p >= last) break;
         zUInt32 id = load(words, p);
         for (zUInt32 i = 0; i < open; ++i) {
@@ -400,4 +422,134 @@ zUInt32 zVXQueryPlan::count_hits(zVXWordIds ids, zUInt32 first, zUInt32 last, zU
         ++p;
     }
     return zUInt32(decide(root_, found, true, words, first, last, lo, hi, near_distance));
+}
+
+zUInt32 zVXQueryPlan::page_of(const zVXMappedIssue& issue, zUInt32 page, zUInt32 x) {
+    while (page < issue.get_page_count() && issue.get_page_end(page) <= x) ++page;
+    return page;
+}
+
+bool zVXQueryPlan::scan_pages(const zVXMappedIssue& issue, zUInt32 first_page, zUInt32 from,
+                              zUInt32 end, zUInt32 near_distance, PageSink sink,
+                              void* context) const {
+    if (!valid_) return false;
+    const Node& n = nodes_[root_];
+    const bool plain_near = n.kind == near && !n.negate;
+    const bool words_tree = !counts_root_ && decided_at_start_ < 0 && decided_without_words_ == 0 &&
+                            !leaf_ids_.empty() && leaf_ids_.size() <= max_leaves;
+    if (!counts_root_ && !plain_near && !words_tree) return false;
+    // Parts run on from the first page's part without gaps: [start, end).
+    const zUInt32 start = std::max(issue.get_page_start(first_page), from);
+    const unsigned char* words = issue.get_word_ids().bytes();
+    zUInt32 page = first_page;
+    bool dense = false;
+    // The next part with hits at or after position p, whose first place of
+    // interest is x; each branch answers the part's hits and where to go on.
+    for (zUInt32 p = start; p < end;) {
+        zUInt32 x = 0, hits = 0, next = 0;
+        if (counts_root_ && n.kind == word) {
+            if (dense) {
+                // The last part had hits: count the next one whole, as a
+                // common word has hits on most parts.
+                page = page_of(issue, page, p);
+                next = std::min(issue.get_page_end(page), end);
+                hits = zVXWordScan::count(words, p, next, ids_[n.first]);
+            } else {
+                x = zVXWordScan::find_any(words, p, end, &ids_[n.first], 1);
+                if (x >= end) return true;
+                page = page_of(issue, page, x);
+                next = std::min(issue.get_page_end(page), end);
+                hits = 1 + zVXWordScan::count(words, x + 1, next, ids_[n.first]);
+            }
+            dense = hits > 0;
+        } else if (counts_root_) {
+            if (n.kind != phrase || end - p < n.count) return true;
+            const zUInt32 j = n.anchor;
+            zUInt32 a =
+                zVXWordScan::find_any(words, p + j, end - n.count + j + 1, &ids_[n.first + j], 1);
+            if (a >= end - n.count + j + 1) return true;
+            x = a - j;
+            page = page_of(issue, page, x);
+            next = std::min(issue.get_page_end(page), end);
+            // No start before x in this part holds the phrase.
+            hits = count_phrase(n, words, x, next);
+        } else if (words_tree && dense_leaves_) {
+            // Every part, each in one pass for all the words.
+            page = page_of(issue, page, p);
+            next = std::min(issue.get_page_end(page), end);
+            std::uint32_t found =
+                zVXWordScan::present(words, p, next, leaf_ids_.data(), zUInt32(leaf_ids_.size()));
+            hits = zUInt32(decide(root_, found, true, words, p, next, 0, end, near_distance));
+        } else if (words_tree) {
+            x = zVXWordScan::find_any(words, p, end, leaf_ids_.data(), zUInt32(leaf_ids_.size()));
+            if (x >= end) return true;
+            page = page_of(issue, page, x);
+            next = std::min(issue.get_page_end(page), end);
+            zUInt32 first = std::max(issue.get_page_start(page), start);
+            hits = page_value(words, x, next, first, 0, end, near_distance);
+        } else {
+            const Node& left = nodes_[n.left];
+            const Node& right = nodes_[n.right];
+            if (frequency(ids_[right.first + right.anchor]) <
+                frequency(ids_[left.first + left.anchor]))
+                return scan_near_by_right(n, issue, first_page, start, end, near_distance, sink,
+                                          context);
+            // From each place of the left operand whose part holds it whole.
+            x = find(left, words, p, end);
+            if (x >= end) return true;
+            page = page_of(issue, page, x);
+            next = std::min(issue.get_page_end(page), end);
+            const std::int64_t d = near_distance;
+            std::int64_t window_start = std::max<std::int64_t>(std::int64_t(x) - d, 0);
+            std::int64_t window_end = std::min<std::int64_t>(std::int64_t(x) + left.count + d, end);
+            if (x + left.count > next || find(right, words, zUInt32(window_start),
+                                              zUInt32(window_end)) >= zUInt32(window_end)) {
+                p = x + 1;
+                continue;
+            }
+            hits = 1;
+        }
+        if (hits > 0 && !sink(context, page, hits)) return true;
+        p = next;
+    }
+    return true;
+}
+
+bool zVXQueryPlan::scan_near_by_right(const Node& n, const zVXMappedIssue& issue,
+                                      zUInt32 first_page, zUInt32 start, zUInt32 end,
+                                      zUInt32 near_distance, PageSink sink, void* context) const {
+    const Node& left = nodes_[n.left];
+    const Node& right = nodes_[n.right];
+    const unsigned char* words = issue.get_word_ids().bytes();
+    const std::int64_t c = left.count, m = right.count, d = near_distance;
+    // A left start q pairs with a right one r when q - d <= r and
+    // r + m <= q + c + d. Left starts below `frontier` were looked at for every
+    // right start they pair with, and their pages are done.
+    std::int64_t frontier = start;
+    zUInt32 page = first_page;
+    std::int64_t r_from = std::max<std::int64_t>(0, std::int64_t(start) - d);
+    while (r_from < end) {
+        zUInt32 r = find(right, words, zUInt32(r_from), end);
+        if (r >= end) return true;
+        std::int64_t q_last = std::min<std::int64_t>(std::int64_t(end) - c, std::int64_t(r) + d);
+        std::int64_t q = std::max<std::int64_t>(frontier, std::int64_t(r) + m - c - d);
+        while (q <= q_last) {
+            zUInt32 found = find(left, words, zUInt32(q), zUInt32(q_last + c));
+            if (found >= zUInt32(q_last + c)) break;
+            page = page_of(issue, page, found);
+            zUInt32 next = std::min(issue.get_page_end(page), end);
+            if (found + c > next) {
+                // Not inside any one part.
+                q = found + 1;
+                continue;
+            }
+            if (!sink(context, page, 1)) return true;
+            q = next;
+            frontier = next;
+        }
+        frontier = std::max(frontier, q_last + 1);
+        if (frontier > std::int64_t(end) - c) return true;
+        r_from = std::int64_t(r) + 1;
+    }
+    return true;
 }

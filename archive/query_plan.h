@@ -22,6 +22,8 @@ public:
     static constexpr zUInt32 max_depth = 32;
     // Most words one pass over a page looks for at once.
     static constexpr zUInt32 max_leaves = 16;
+    // Most words a page is looked at for in one pass that finds them all.
+    static constexpr zUInt32 max_present = 8;
 
     // False (and an empty plan) when the tree is too large. The sample, when
     // given, is the text whose word frequencies choose the anchors.
@@ -30,6 +32,18 @@ public:
     // As zVXSearchEngine::count_hits on the compiled tree.
     zUInt32 count_hits(zVXWordIds words, zUInt32 first, zUInt32 last, zUInt32 lo, zUInt32 hi,
                        zUInt32 near_distance) const;
+
+    // Receives the hits of one page; false stops the scan.
+    using PageSink = bool (*)(void* context, zUInt32 page, zUInt32 hits);
+    // The hits of the parts of an article's text: for the pages from first_page
+    // on until one reaches end, [max(page start, from), min(page end, end)),
+    // with a NEAR window reaching from the issue's start to end. The same as
+    // count_hits part by part, but found in passes over the whole text that
+    // step over parts without hits. The sink gets each part with hits, in page
+    // order. False (and nothing done) when the tree needs every part looked at
+    // on its own.
+    bool scan_pages(const zVXMappedIssue& issue, zUInt32 first_page, zUInt32 from, zUInt32 end,
+                    zUInt32 near_distance, PageSink sink, void* context) const;
 
 private:
 public:
@@ -65,6 +79,16 @@ private:
     // and phrases and NEARs are looked for.
     int decide(zUInt32 node, std::uint32_t found, bool final, const unsigned char* words,
                zUInt32 first, zUInt32 last, zUInt32 lo, zUInt32 hi, zUInt32 near_distance) const;
+    // The page whose part holds position x, from page on (x lies before end).
+    static zUInt32 page_of(const zVXMappedIssue& issue, zUInt32 page, zUInt32 x);
+    // The pages true for a NEAR from the places of its right operand.
+    bool scan_near_by_right(const Node& n, const zVXMappedIssue& issue, zUInt32 first_page,
+                            zUInt32 from, zUInt32 end, zUInt32 near_distance, PageSink sink,
+                            void* context) const;
+    // count_hits over [first, last) of a tree of words, whose first leaf word
+    // stands at x.
+    zUInt32 page_value(const unsigned char* words, zUInt32 x, zUInt32 last, zUInt32 first,
+                       zUInt32 lo, zUInt32 hi, zUInt32 near_distance) const;
     // How often the word stands in the sample (its position in ids_ for ties).
     std::uint64_t frequency(zUInt32 id) const;
 
@@ -73,6 +97,11 @@ private:
     bool counts_root_ = false;
     // decide's answer before any word is found: -1 unless the tree is constant.
     int decided_at_start_ = -1;
+    // decide's answer for a range without any leaf word.
+    int decided_without_words_ = 0;
+    // The leaf words stand on most pages (by the sample): each page is looked
+    // at whole in one pass for all of them rather than word by word.
+    bool dense_leaves_ = false;
     zUInt32 root_ = 0;
     std::vector<Node> nodes_;
     std::vector<zUInt32> children_;

@@ -1,5 +1,6 @@
 #include "archive/search_result.h"
 
+#include <cstdint>
 #include <new>
 
 #include "archive/search_index.h"
@@ -8,11 +9,83 @@
 
 VX_REGISTER_CLASS(18021, 3);
 
+namespace {
+
+// Results and counters are handed out from blocks aligned to their size, so the
+// block of an object is found from its address. A block counts the objects in
+// it, plus one while it is its thread's block to hand out from, and is freed at
+// 0. Results are made and deleted on one thread (the search runs on the GUI
+// thread), so the counts need no atomics.
+constexpr std::size_t block_size = 64 * 1024;
+constexpr std::size_t slot = 16;
+
+struct Block {
+    std::size_t live;
+    std::size_t used;
+};
+constexpr std::size_t header = (sizeof(Block) + slot - 1) / slot * slot;
+
+void release(Block* block) {
+    if (--block->live == 0) ::operator delete(block, std::align_val_t(block_size));
+}
+
+Block* block_of(void* p) {
+    return reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(p) & ~(block_size - 1));
+}
+
+struct Pool {
+    Block* current = nullptr;
+    std::uint64_t made = 0;
+    Pool() = default;
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+    ~Pool() {
+        if (current != nullptr) release(current);
+    }
+    void* take(std::size_t size) {
+        size = (size + slot - 1) / slot * slot;
+        // Emptied by the last run's deletes: hand it out again from the start.
+        if (current != nullptr && current->live == 1) current->used = header;
+        if (current == nullptr || block_size - current->used < size) {
+            void* room = ::operator new(block_size, std::align_val_t(block_size));
+            auto* block = new (room) Block{1, header};
+            ++made;
+            if (current != nullptr) release(current);
+            current = block;
+        }
+        void* p = reinterpret_cast<unsigned char*>(current) + current->used;
+        current->used += size;
+        ++current->live;
+        return p;
+    }
+};
+
+thread_local Pool pool;
+
+}  // namespace
+
+void* zVXSearchResult::operator new(std::size_t size) {
+    return pool.take(size);
+}
+
+void zVXSearchResult::operator delete(void* p) noexcept {
+    if (p != nullptr) release(block_of(p));
+}
+
+std::uint64_t zVXSearchResult::blocks_made() {
+    return pool.made;
+}
+
 zUInt32* zVXSearchResult::new_hit_counter() {
-    auto* counter = new (std::nothrow) zUInt32(0);
-    if (counter == nullptr)
+    try {
+        return new (pool.take(sizeof(zUInt32))) zUInt32(0);
+    } catch (const std::bad_alloc&) {
         throw zSimpleEx(zString("zVXSearchResult - hit counter not allocated"), 3);
-    return counter;
+    }
+}
+
+void zVXSearchResult::release_hit_counter(zUInt32* counter) {
+    if (counter != nullptr) release(block_of(counter));
 }
 
 zVXSearchResult::zVXSearchResult(zVXMappedIssue* issue, zVXSearchIndexEntry* article,
@@ -27,7 +100,7 @@ zVXSearchResult::zVXSearchResult(zVXMappedIssue* issue, zVXSearchIndexEntry* art
 zVXSearchResult::~zVXSearchResult() {
     if (article_hits_ == nullptr) return;
     *article_hits_ -= hits_;
-    if (*article_hits_ == 0) delete article_hits_;
+    if (*article_hits_ == 0) release_hit_counter(article_hits_);
 }
 
 zString zVXSearchResult::get_class_name() const {

@@ -3,18 +3,33 @@
 // title matched. The results of one article in one run share a hit counter
 // holding the sum of their hits; the last result to go frees it.
 
+#include <cstddef>
+#include <cstdint>
+
 #include "foundation/object.h"
 #include "foundation/string.h"
 
 class zVXMappedIssue;
 class zVXSearchIndexEntry;
 
-class zVXSearchResult : public zObjectBase {
+class zVXSearchResult final : public zObjectBase {
 public:
     static constexpr int class_id = 18021;
 
-    // A new shared counter at 0 (made with new; the results free it).
+    // A new shared counter at 0; the results free it (release_hit_counter).
     static zUInt32* new_hit_counter();
+    // Frees a counter that no result took.
+    static void release_hit_counter(zUInt32* counter);
+
+    // A run makes tens of thousands of results and the next run deletes them
+    // all: they and their counters come from blocks of many, each block freed
+    // when the last object in it goes, so neither costs a heap call apiece.
+    // A result and a counter are deleted on the thread that made them.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p) noexcept;
+    // The blocks this thread has taken from the heap since it started: what
+    // tests bound the heap work of a run by.
+    static std::uint64_t blocks_made();
 
     // The key is issue number x 512 + page. The caller adds the hits to the
     // counter after making the result.

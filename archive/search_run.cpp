@@ -76,7 +76,7 @@ void zVXSearchEngine::search_article_with(const zObjectBase* tree, bool planned,
         try {
             result = new zVXSearchResult(issue, article, counter, hits, page);
         } catch (...) {
-            if (*counter == 0) delete counter;
+            if (*counter == 0) zVXSearchResult::release_hit_counter(counter);
             throw;
         }
         // Growing by the array's own steps would copy a long list over and
@@ -97,6 +97,22 @@ void zVXSearchEngine::search_article_with(const zObjectBase* tree, bool planned,
     }
 
     if (!text || article->get_first_word() >= end) return;
+    if (results_.length() >= max) return;
+    if (planned) {
+        struct Sink {
+            decltype(add_result)& add;
+            const zDynamicArray& results;
+            zUInt32 max;
+        } sink{add_result, results_, max};
+        auto take = [](void* context, zUInt32 page, zUInt32 hits) {
+            auto& s = *static_cast<Sink*>(context);
+            s.add(hits, page);
+            return s.results.length() < s.max;
+        };
+        if (plan_.scan_pages(*issue, article->get_first_page(), article->get_first_word(), end,
+                             near_distance, take, &sink))
+            return;
+    }
     zVXWordIds words = issue->get_word_ids();
     zUInt32 page_count = issue->get_page_count();
     // The entry's first page lies within 1..page count (checked when it was read).

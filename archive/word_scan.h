@@ -14,6 +14,10 @@ std::uint32_t find_any(const unsigned char* words, std::uint32_t from, std::uint
 std::uint32_t count(const unsigned char* words, std::uint32_t from, std::uint32_t to,
                     std::uint32_t id);
 
+// Bit i set when some position in [from, to) holds ids[i]; n at most 8.
+std::uint32_t present(const unsigned char* words, std::uint32_t from, std::uint32_t to,
+                      const std::uint32_t* ids, std::uint32_t n);
+
 // Turns the wide vector code off (or back on where the processor has it), so
 // tests reach both; answers whether it was on.
 bool use_wide_vectors(bool on);

@@ -548,15 +548,21 @@ int run_benchmark(const Options& o) {
     const double load_time = seconds_since(load_start);
     const double rss_loaded = resident_bytes();
 
-    std::uint64_t words = 0, pages = 0;
+    std::uint64_t words = 0, pages = 0, articles = 0, title_words = 0;
     for (zUInt32 i = 0; i < engine.get_issue_count(); ++i) {
-        words += engine.get_issue(i)->get_word_count();
-        pages += engine.get_issue(i)->get_page_count();
+        const zVXMappedIssue* issue = engine.get_issue(i);
+        words += issue->get_word_count();
+        pages += issue->get_page_count();
+        articles += issue->get_article_count();
+        for (zUInt32 a = 0; a < issue->get_article_count(); ++a)
+            title_words += issue->get_article(a)->get_title_word_count();
     }
     std::printf("index: %s\n", o.index.c_str());
     std::printf("  %u issues, %llu pages, %llu words, %u symbols\n", engine.get_issue_count(),
                 static_cast<unsigned long long>(pages), static_cast<unsigned long long>(words),
                 engine.get_symbol_table().length());
+    std::printf("  %llu articles, %llu title words\n", static_cast<unsigned long long>(articles),
+                static_cast<unsigned long long>(title_words));
     std::printf("  files: %s (%s symbols + %s issues)\n", mib(symbols_size + issues_size).c_str(),
                 mib(symbols_size).c_str(), mib(issues_size).c_str());
     std::printf("engine load: %s\n", ms(load_time).c_str());

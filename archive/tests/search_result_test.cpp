@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "archive/search_index.h"
 #include "archive/tests/index_files.h"
@@ -35,6 +36,43 @@ TEST(VXSearchResult, ResultsOfAnArticleShareOneCounter) {
     delete page1;
     EXPECT_EQ(page2->get_article_hits(), 1u);
     delete page2;  // frees the counter (LeakSanitizer would see it otherwise)
+}
+
+// Thousands of results and counters share a few heap blocks, deleted in any
+// order; once all are gone the next ones reuse the block handed out last.
+TEST(VXSearchResult, ResultsAndCountersShareBlocks) {
+    const std::string bytes = index_files::issue_record(index_files::small_issue(5));
+    zByteReader cursor(bytes.data(), bytes.size());
+    zVXMappedIssue issue(cursor);
+    zVXSearchIndexEntry* article = issue.get_article(0);
+    std::vector<zVXSearchResult*> results;
+    auto make = [&](zUInt32 n) {
+        std::uint64_t before = zVXSearchResult::blocks_made();
+        for (zUInt32 i = 0; i < n; ++i) {
+            // Two results to a counter, as an article's title and page.
+            zUInt32* counter = zVXSearchResult::new_hit_counter();
+            for (zUInt32 hits : {i % 7 + 1, 2u}) {
+                results.push_back(new zVXSearchResult(&issue, article, counter, hits, 1));
+                *counter += hits;
+            }
+        }
+        return zVXSearchResult::blocks_made() - before;
+    };
+    EXPECT_LE(make(3000), 8u);  // 9000 objects
+    for (zUInt32 i = 0; i < results.size(); i += 2)
+        EXPECT_EQ(results[i]->get_article_hits(), i / 2 % 7 + 3);
+    // Every other result first, then the rest backwards: each counter goes with
+    // the second of its results.
+    for (zUInt32 i = 0; i < results.size(); i += 2) delete results[i];
+    for (zUInt32 i = 1; i < results.size(); i += 2) EXPECT_EQ(results[i]->get_article_hits(), 2u);
+    for (zUInt32 i = zUInt32(results.size()); i-- > 1;)
+        if (i % 2) delete results[i];
+    results.clear();
+    EXPECT_EQ(make(500), 0u);
+    EXPECT_EQ(results.back()->get_article_hits(), 499u % 7 + 3);
+    for (zVXSearchResult* r : results) delete r;
+    // A counter no result took goes back on its own.
+    zVXSearchResult::release_hit_counter(zVXSearchResult::new_hit_counter());
 }
 
 TEST(VXSearchResult, KeysOrderByIssueThenPage) {

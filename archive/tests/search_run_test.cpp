@@ -267,6 +267,54 @@ TEST(SearchRunWork, BooleanWordsTakeOnePassOverThePage) {
     }
 }
 
+// An article's text is looked at in passes that step over pages without
+// hits; what stands across a page boundary belongs to neither page, and NEARs
+// are found from either operand (the rarer one in the text).
+TEST(SearchRunWork, PagesFoundAcrossTheArticleAgreeWithPageByPage) {
+    struct Case {
+        std::vector<std::string> pages;
+        const char* query;
+        int mode;
+        std::vector<std::pair<zUInt32, zUInt32>> pages_and_hits;
+        zUInt32 max = 100;
+        std::vector<query_test::TestArticle> articles = {{"t", 0, 1}};
+    } cases[] = {
+        // A second article from the middle of page 2; one whose first word
+        // lies past its first page starts where its words do.
+        {{"q x", "x q", "q"}, "q", 0, {{1, 1}, {2, 1}, {3, 1}}, 100, {{"t", 0, 1}, {"u", 3, 2}}},
+        {{"q x", "x q", "q"}, "q", 0, {{1, 1}, {2, 1}, {3, 1}}, 100, {{"t", 0, 1}, {"u", 4, 1}}},
+        {{"q x", "x q", "q x"}, "q AND NOT x", 3, {{2, 1}}, 100, {{"t", 0, 1}, {"u", 3, 1}}},
+        // The phrase stands across pages 1 and 2; z common, then rare.
+        {{"z z z z z a b", "c d z"}, "\"b c\" NEAR z", 3, {}},
+        {{"b x c x b x c x y a b", "c d z q"}, "\"b c\" NEAR z", 3, {}},
+        {{"z z z z a b c", "d z"}, "\"b c\" NEAR z", 3, {{1, 1}}},
+        {{"b x c x b x c x y b c", "d z q"}, "\"b c\" NEAR z", 3, {{1, 1}}},
+        // One rare right word makes three pages true.
+        {{"a x x", "x a z", "a"}, "a NEAR z", 3, {{1, 1}, {2, 1}, {3, 1}}},
+        {{"a x x", "x a z", "a"}, "a NEAR z", 3, {{1, 1}, {2, 1}}, 2},
+        {{"p", "x", "p q"}, "p AND q", 3, {{3, 1}}},
+        {{"p", "x", "p q"}, "p AND NOT q", 3, {{1, 1}}},
+        {{"q q", "x", "q"}, "q", 0, {{1, 2}, {3, 1}}},
+        {{"q q", "x", "q"}, "q", 0, {{1, 2}}, 1},
+        {{"a b a", "b a b"}, "a b", 2, {{1, 1}, {2, 1}}},
+    };
+    for (const Case& c : cases) {
+        IndexBuilder builder;
+        builder.issue({1, c.pages, c.articles});
+        for (const char* op : {"and", "or", "not", "near"}) builder.word(op);
+        auto engine = builder.load();
+        zVXSearchConstraint all{zString("all")};
+        all.add_issue(engine->get_issue(0));
+        engine->parse_query(zString(c.query), c.mode);
+        zUInt32 remaining = 0;
+        std::vector<std::pair<zUInt32, zUInt32>> got;
+        for (const Row& r : rows(engine->run(remaining, 10, all, true, false, c.max)))
+            got.push_back({r.page, r.hits});
+        EXPECT_EQ(got, c.pages_and_hits)
+            << c.query << " over " << c.pages[0] << " | " << c.pages[1];
+    }
+}
+
 // ---- match_highlight
 
 TEST(SearchHighlight, MatchesWordsOfTheHighlightTree) {

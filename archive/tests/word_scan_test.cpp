@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -31,7 +32,7 @@ std::uint32_t plain_find(const std::vector<std::uint32_t>& w, std::uint32_t from
     return to;
 }
 
-TEST(WordScan, FindAnyAndCountAgreeWithAPlainLoop) {
+TEST(WordScan, FindAnyPresentAndCountAgreeWithAPlainLoop) {
     for (bool wide : {true, false}) {
         bool was = zVXWordScan::use_wide_vectors(wide);
         for (std::size_t offset = 0; offset < 4; ++offset) {
@@ -60,10 +61,65 @@ TEST(WordScan, FindAnyAndCountAgreeWithAPlainLoop) {
                                 << " set " << sets << " from " << from;
                         }
                     }
+                    // Which of the first eight of the set stand in [from, n).
+                    for (std::uint32_t sets : {1u, 2u, 5u, 8u}) {
+                        std::vector<std::uint32_t> ids;
+                        for (std::uint32_t i = 1; i < sets; ++i) ids.push_back(1001 + 3 * i);
+                        ids.push_back(7);
+                        for (std::uint32_t from : {0u, 1u, place, place + 1}) {
+                            if (from > n) continue;
+                            std::uint32_t bits = 0;
+                            for (std::uint32_t p = from; p < n; ++p)
+                                for (std::uint32_t i = 0; i < sets; ++i)
+                                    bits |= std::uint32_t(w[p] == ids[i]) << i;
+                            ASSERT_EQ(zVXWordScan::present(words.at, from, n, ids.data(), sets),
+                                      bits)
+                                << "offset " << offset << " n " << n << " place " << place
+                                << " set " << sets << " from " << from;
+                        }
+                    }
                     std::uint32_t expected = 0;
                     for (std::uint32_t p = 1; p < n; ++p) expected += w[p] == 7;
                     ASSERT_EQ(zVXWordScan::count(words.at, 1, n, 7), n > 1 ? expected : 0u)
                         << "offset " << offset << " n " << n << " place " << place;
+                }
+            }
+        }
+        zVXWordScan::use_wide_vectors(was);
+    }
+}
+
+// Sets of every size up to 16 whose ids have low and high nibbles, bytes and
+// halves in common, among words that share a byte or a half with some member
+// but are none: each member is found wherever it stands, and nothing else.
+TEST(WordScan, EveryMemberOfASetIsFoundAndNoLookAlike) {
+    const std::uint32_t members[16] = {0x0,        0xFF,   0xFF00,     0xFFFFFFFF, 0x10000, 0x0F0F,
+                                       0xF0F0,     0x1234, 0x3412,     0xABCD0001, 0x100,   0x1,
+                                       0x80008000, 0x7FFF, 0xFFFF0000, 0x5A5A};
+    for (bool wide : {true, false}) {
+        bool was = zVXWordScan::use_wide_vectors(wide);
+        for (std::uint32_t n = 1; n <= 16; ++n) {
+            std::vector<std::uint32_t> fillers;
+            // A member's low byte with another's second byte, its halves swapped,
+            // its low half with a high half no member has.
+            for (std::uint32_t i = 0; i < n; ++i)
+                for (std::uint32_t k = 0; k < n; ++k) {
+                    std::uint32_t mixed = (members[i] & 0xFF) | (members[k] & 0xFF00) | 0x30000;
+                    std::uint32_t swapped = members[i] << 16 | members[i] >> 16;
+                    for (std::uint32_t f : {mixed, swapped, (members[i] & 0xFFFF) | 0x20000})
+                        if (std::find(members, members + n, f) == members + n) fillers.push_back(f);
+                }
+            for (std::uint32_t m = 0; m < n; ++m) {
+                for (std::uint32_t place : {0u, 5u, 16u, 31u, 38u}) {
+                    std::vector<std::uint32_t> w(39);
+                    for (std::uint32_t p = 0; p < w.size(); ++p)
+                        w[p] = fillers[(p * 7 + m) % fillers.size()];
+                    w[place] = members[m];
+                    Words words(w, 3);
+                    EXPECT_EQ(zVXWordScan::find_any(words.at, 0, 39, members, n), place)
+                        << "wide " << wide << " set " << n << " member " << m;
+                    EXPECT_EQ(zVXWordScan::find_any(words.at, place + 1, 39, members, n), 39u)
+                        << "wide " << wide << " set " << n << " member " << m;
                 }
             }
         }
@@ -78,6 +134,8 @@ TEST(WordScan, EmptyRangesAndEmptySets) {
     EXPECT_EQ(zVXWordScan::find_any(words.at, 3, 1, &seven, 1), 1u);
     EXPECT_EQ(zVXWordScan::find_any(words.at, 0, 3, &seven, 0), 3u);
     EXPECT_EQ(zVXWordScan::count(words.at, 3, 1, 7), 0u);
+    EXPECT_EQ(zVXWordScan::present(words.at, 2, 2, &seven, 1), 0u);
+    EXPECT_EQ(zVXWordScan::present(words.at, 0, 3, &seven, 0), 0u);
 }
 
 // A scan compares each word once, up to and including the one it stops at.
