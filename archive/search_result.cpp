@@ -7,6 +7,16 @@
 #include "foundation/class_registry.h"
 #include "foundation/exceptions.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// Slots are poisoned while free, so a use of a deleted result is still caught.
+#define VX_POISON_SLOTS(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define VX_UNPOISON_SLOTS(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define VX_POISON_SLOTS(p, n) ((void)(p), (void)(n))
+#define VX_UNPOISON_SLOTS(p, n) ((void)(p), (void)(n))
+#endif
+
 VX_REGISTER_CLASS(18021, 3);
 
 namespace {
@@ -24,6 +34,10 @@ struct Block {
     std::size_t used;
 };
 constexpr std::size_t header = (sizeof(Block) + slot - 1) / slot * slot;
+
+constexpr std::size_t rounded(std::size_t size) {
+    return (size + slot - 1) / slot * slot;
+}
 
 void release(Block* block) {
     if (--block->live == 0) ::operator delete(block, std::align_val_t(block_size));
@@ -43,12 +57,13 @@ struct Pool {
         if (current != nullptr) release(current);
     }
     void* take(std::size_t size) {
-        size = (size + slot - 1) / slot * slot;
+        size = rounded(size);
         // Emptied by the last run's deletes: hand it out again from the start.
         if (current != nullptr && current->live == 1) current->used = header;
         if (current == nullptr || block_size - current->used < size) {
             void* room = ::operator new(block_size, std::align_val_t(block_size));
             auto* block = new (room) Block{1, header};
+            VX_POISON_SLOTS(static_cast<unsigned char*>(room) + header, block_size - header);
             ++made;
             if (current != nullptr) release(current);
             current = block;
@@ -56,6 +71,7 @@ struct Pool {
         void* p = reinterpret_cast<unsigned char*>(current) + current->used;
         current->used += size;
         ++current->live;
+        VX_UNPOISON_SLOTS(p, size);
         return p;
     }
 };
@@ -68,8 +84,10 @@ void* zVXSearchResult::operator new(std::size_t size) {
     return pool.take(size);
 }
 
-void zVXSearchResult::operator delete(void* p) noexcept {
-    if (p != nullptr) release(block_of(p));
+void zVXSearchResult::operator delete(void* p, std::size_t size) noexcept {
+    if (p == nullptr) return;
+    VX_POISON_SLOTS(p, rounded(size));
+    release(block_of(p));
 }
 
 std::uint64_t zVXSearchResult::blocks_made() {
@@ -85,7 +103,9 @@ zUInt32* zVXSearchResult::new_hit_counter() {
 }
 
 void zVXSearchResult::release_hit_counter(zUInt32* counter) {
-    if (counter != nullptr) release(block_of(counter));
+    if (counter == nullptr) return;
+    VX_POISON_SLOTS(counter, rounded(sizeof(zUInt32)));
+    release(block_of(counter));
 }
 
 zVXSearchResult::zVXSearchResult(zVXMappedIssue* issue, zVXSearchIndexEntry* article,

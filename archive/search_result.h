@@ -26,7 +26,7 @@ public:
     // when the last object in it goes, so neither costs a heap call apiece.
     // A result and a counter are deleted on the thread that made them.
     static void* operator new(std::size_t size);
-    static void operator delete(void* p) noexcept;
+    static void operator delete(void* p, std::size_t size) noexcept;
     // The blocks this thread has taken from the heap since it started: what
     // tests bound the heap work of a run by.
     static std::uint64_t blocks_made();

@@ -75,6 +75,23 @@ TEST(VXSearchResult, ResultsAndCountersShareBlocks) {
     zVXSearchResult::release_hit_counter(zVXSearchResult::new_hit_counter());
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// A deleted result's slot stays poisoned while its block lives on, so a view
+// that keeps a stale result pointer is caught.
+TEST(VXSearchResultDeathTest, ADeletedResultCannotBeRead) {
+    const std::string bytes = index_files::issue_record(index_files::small_issue(5));
+    zByteReader cursor(bytes.data(), bytes.size());
+    zVXMappedIssue issue(cursor);
+    zUInt32* counter = zVXSearchResult::new_hit_counter();
+    auto* kept = new zVXSearchResult(&issue, issue.get_article(0), counter, 1, 1);
+    auto* gone = new zVXSearchResult(&issue, issue.get_article(0), counter, 1, 2);
+    *counter += 2;
+    delete gone;
+    EXPECT_DEATH((void)gone->get_page(), "use-after-poison");
+    delete kept;
+}
+#endif
+
 TEST(VXSearchResult, KeysOrderByIssueThenPage) {
     EXPECT_EQ(zVXSearchResult::make_key(100105, 7), 100105u * 512 + 7);
     EXPECT_GT(zVXSearchResult::make_key(100105, 7), zVXSearchResult::make_key(100104, 511));
