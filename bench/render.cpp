@@ -36,8 +36,8 @@
 
 #include "foundation/exceptions.h"
 #include "graphics/surface.h"
-#include "pdfview/pdf_image_dev.h"
 #include "pdfview/pdf_library.h"
+#include "pdfview/pdf_output_dev.h"
 #include "platform/raster.h"
 
 #ifndef MKARCHIVE_PATH
@@ -113,41 +113,40 @@ public:
     virtual void forget() {}
 };
 
-// Our device, drawing into a page surface that it keeps while the size stays
-// (as the page gadget's device does).
+// Our page device, made once as the page gadget makes it: it keeps its page
+// surface and font cache from page to page, and every page ends with the copy
+// of the page surface onto the target, the window-sized surface.
 class OurRenderer : public Renderer {
 public:
-    OurRenderer(zPDFDocument& doc, zSurfaceBase& templ) : doc_(doc), template_(templ) {}
+    OurRenderer(zPDFDocument& doc, zSurfaceBase& window)
+        : doc_(doc), device_(&owner_, &window, zColour(255, 255, 255)) {}
     const char* name() const override { return "ours"; }
 
     void render(int page, double dpi) override {
-        const int w = static_cast<int>(doc_.page_width(page) * dpi / 72.0 + 0.5);
-        const int h = static_cast<int>(doc_.page_height(page) * dpi / 72.0 + 0.5);
-        if (!surface_ || surface_->get_width() != w || surface_->get_height() != h)
-            surface_ = std::make_unique<zMemorySurface>(template_, w, h);
-        // The paper, as the page device's start of page fills it.
-        std::memset(surface_->get_memory_ptr(), 0xFF,
-                    static_cast<std::size_t>(surface_->get_stride()) * static_cast<std::size_t>(h));
-        zPDFImageDev device(surface_.get());
-        doc_.render_page(device, page, dpi);
+        try {
+            doc_.render_page(device_, page, dpi);
+        } catch (const zSimpleEx& e) {
+            std::fprintf(stderr, "ours: page %d: %s\n", page, e.get_message().c_str());
+        }
     }
 
     Output output() override {
         Output o;
-        if (!surface_) return o;
-        o.width = surface_->get_width();
-        o.height = surface_->get_height();
-        o.mean =
-            mean_grey(surface_->get_memory_ptr(), surface_->get_stride(), o.width, o.height, 4);
+        zSurfaceBase* s = device_.get_page_surface();
+        if (!s) return o;
+        o.width = s->get_width();
+        o.height = s->get_height();
+        o.mean = mean_grey(s->get_memory_ptr(), s->get_stride(), o.width, o.height,
+                           s->get_bits_per_pixel() / 8);
         return o;
     }
 
-    zSurfaceBase* surface() { return surface_.get(); }
+    zPDFOutputDev& device() { return device_; }
 
 private:
     zPDFDocument& doc_;
-    zSurfaceBase& template_;
-    std::unique_ptr<zMemorySurface> surface_;
+    zPDFDeviceOwner owner_;
+    zPDFOutputDev device_;
 };
 
 // poppler's own rasteriser on the same library document, 32-bit pixels.
@@ -357,7 +356,8 @@ int run(int argc, char** argv) {
     auto doc = zPDFDocument::open(zString(pdf.c_str()));
     const int pages = o.pages > 0 ? std::min(o.pages, doc->page_count()) : doc->page_count();
     PlainSurface templ(16, 16);
-    OurRenderer ours(*doc, templ);
+    zMemorySurface window(templ, 1280, 800);
+    OurRenderer ours(*doc, window);
     SplashRenderer splash(doc->library_document());
     MuPDFRenderer mupdf(pdf);
     std::vector<Renderer*> renderers;
@@ -373,7 +373,6 @@ int run(int argc, char** argv) {
                 o.repeat);
     std::printf("load: %s\n\n", load_line().c_str());
 
-    zMemorySurface window(templ, 1280, 800);
     struct Row {
         double dpi;
         int width = 0, height = 0;
@@ -413,11 +412,11 @@ int run(int argc, char** argv) {
                                  out.width, out.height);
                 }
             }
-            if (ours.surface()) {
+            if (ours.device().get_page_surface()) {
                 std::vector<double> copy;
                 for (int k = 0; k < o.repeat; ++k) {
                     const auto start = Clock::now();
-                    window.transcribe(*ours.surface(), 0, 0);
+                    ours.device().blit(false);
                     copy.push_back(seconds_since(start));
                 }
                 blits.push_back(median(copy));
