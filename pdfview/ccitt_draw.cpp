@@ -162,7 +162,10 @@ void zCCITTDraw::create_scale_table(Stream* stream, bool black_is_1, zSurfaceBas
     p.columns = columns;
     raw->reset();
     decoder_ = std::make_unique<zFaxDecoder>(p, read_stream_bytes, raw);
-    if (!decoder_->reset()) decoder_.reset();
+    if (decoder_->reset())
+        ++images_decoded_here_;
+    else
+        decoder_.reset();
 }
 
 void zCCITTDraw::create_scale_table(RowReader reader, void* source, zSurfaceBase& surface,

@@ -40,11 +40,11 @@ public:
     void create_scale_table(RowReader reader, void* source, zSurfaceBase& surface, int columns,
                             int box_width, int rows, int box_height_plus_1, int x, int y);
 
-    // Reads the rows through the library's filter even where our decoder could
-    // read them (tests compare the two).
-    void set_library_rows(bool on) { library_rows_ = on; }
-    // Whether the last image was decoded by our decoder.
-    bool decoded_here() const { return decoder_ != nullptr; }
+    // Every renderer reads the rows through the library's filter even where our
+    // decoder could read them (tests compare the two).
+    static void set_library_rows(bool on) { library_rows_ = on; }
+    // Images decoded by our decoder since the program started (tests).
+    static long long images_decoded_here() { return images_decoded_here_; }
 
     // The fax parameters of a stream's dictionary (the CCITT filter is the
     // last of its filters).
@@ -82,7 +82,8 @@ private:
     void* source_ = nullptr;
     Stream* stream_ = nullptr;
     bool black_is_1_ = false;
-    bool library_rows_ = false;
+    static inline bool library_rows_ = false;
+    static inline long long images_decoded_here_ = 0;
     std::unique_ptr<zFaxDecoder> decoder_;
 
     std::vector<int> column_table_;

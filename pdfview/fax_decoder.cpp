@@ -147,6 +147,7 @@ bool zFaxDecoder::reset() {
     chunk_.assign(chunk_size, 0);
     chunk_pos_ = chunk_len_ = 0;
     source_ended_ = false;
+    overrun_ = false;
     rows_ = 0;
     error_.clear();
     ended_ = true;
@@ -349,7 +350,8 @@ bool zFaxDecoder::end_of_row() {
 bool zFaxDecoder::next_row() {
     if (ended_) return false;
     const bool ok = next_2d_ ? decode_2d() : decode_1d();
-    if (!ok) {
+    // A row finished with bits past the end is one cut short.
+    if (!ok || overrun_) {
         ended_ = true;
         return false;
     }

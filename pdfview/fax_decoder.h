@@ -62,7 +62,10 @@ private:
     void skip(int n) {
         word_ <<= n;
         count_ -= n;
-        if (count_ < 0) count_ = 0;
+        if (count_ < 0) {
+            count_ = 0;
+            overrun_ = true;
+        }
     }
     bool more() {
         if (count_ == 0) refill();
@@ -94,6 +97,8 @@ private:
     int chunk_pos_ = 0;
     int chunk_len_ = 0;
     bool source_ended_ = false;
+    // A code took bits past the end of the data.
+    bool overrun_ = false;
 
     std::vector<int> line_;
     std::vector<int> reference_;
