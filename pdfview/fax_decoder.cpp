@@ -240,7 +240,9 @@ bool zFaxDecoder::decode_2d() {
             reference_[static_cast<std::size_t>(i)] = line_[static_cast<std::size_t>(i)];
             ++i;
         }
-        std::fill(reference_.begin() + i, reference_.end(), columns_);
+        // The walk below stops at the first of these; entries further on are
+        // never reached (and are in the array whatever they hold).
+        std::fill_n(reference_.begin() + i, 4, columns_);
     }
     const int* ref = reference_.data();
     // Index bound of the reference walk: entry b1 + 1 must stay inside.

@@ -371,3 +371,33 @@ TEST(FaxDecoder, PagesDrawTheSameAsThroughTheLibrarysFilter) {
 }
 
 }  // namespace
+
+TEST(FaxDecoder, InlineImagesAreReadThroughTheLibrarysFilter) {
+    // Their data cannot be read again from its start: the library's filter
+    // reads it, and the operators after it are still read.
+    const mkarchive::Bitmap b = pdf_test::noise_bitmap(96, 48, 0.3, 21);
+    const pdf_test::ImageSpec image = pdf_test::ccitt_image(b, pdf_test::Coding::g4);
+    ASSERT_EQ(image.data.find("EI"), std::string::npos);
+    const std::string inline_image =
+        "q 200 0 0 100 0 0 cm BI /W 96 /H 48 /BPC 1 /CS /G /F /CCF "
+        "/DP << /K -1 /Columns 96 /Rows 48 >> ID\n" +
+        image.data + "\nEI Q\n0 0 1 rg 10 10 20 20 re f\n";
+    const std::string as_object = "0 0 1 rg 10 10 20 20 re f\n";
+    pdf_test::TempFile inline_file(pdf_test::one_page_pdf(200, 100, nullptr, inline_image));
+    pdf_test::TempFile object_file(pdf_test::one_page_pdf(200, 100, &image, as_object));
+    auto inline_doc = zPDFDocument::open(zString(inline_file.path().c_str()));
+    auto object_doc = zPDFDocument::open(zString(object_file.path().c_str()));
+    std::string inline_error, object_error;
+    const long long before = zCCITTDraw::images_decoded_here();
+    const auto drawn_inline = render(*inline_doc, 1, 72, false, &inline_error);
+    EXPECT_EQ(zCCITTDraw::images_decoded_here(), before);
+    const auto drawn_object = render(*object_doc, 1, 72, false, &object_error);
+    EXPECT_EQ(zCCITTDraw::images_decoded_here(), before + 1);
+    EXPECT_EQ(inline_error, "");
+    EXPECT_EQ(object_error, "");
+    EXPECT_TRUE(drawn_inline == drawn_object);
+    // The image is there: not every pixel is the one the surface was filled with.
+    EXPECT_GT(std::count(drawn_inline.begin(), drawn_inline.end(), 0xFFFFFFu) +
+                  std::count(drawn_inline.begin(), drawn_inline.end(), 0u),
+              1000);
+}
