@@ -5,6 +5,9 @@
 //
 //   render [--pdf FILE] [--archive DIR] [--seed N] [--repeat K] [--dpi LIST] [--pages N]
 //
+// lib-fax is our device reading its CCITT images through the library's fax
+// filter, the decoder it used before its own.
+//
 // Without --pdf the issue is the largest PDF of a small archive in DIR (default
 // archive-small-seed<N> beside this program), which mkarchive makes when it is
 // missing.
@@ -14,6 +17,7 @@
 #include <Object.h>
 //
 #include <PDFDoc.h>
+#include <Page.h>
 #include <SplashOutputDev.h>
 #include <splash/SplashBitmap.h>
 #include <sys/stat.h>
@@ -36,6 +40,7 @@
 
 #include "foundation/exceptions.h"
 #include "graphics/surface.h"
+#include "pdfview/ccitt_draw.h"
 #include "pdfview/pdf_library.h"
 #include "pdfview/pdf_output_dev.h"
 #include "platform/raster.h"
@@ -118,16 +123,22 @@ public:
 // of the page surface onto the target, the window-sized surface.
 class OurRenderer : public Renderer {
 public:
-    OurRenderer(zPDFDocument& doc, zSurfaceBase& window)
-        : doc_(doc), device_(&owner_, &window, zColour(255, 255, 255)) {}
-    const char* name() const override { return "ours"; }
+    // With library_rows, CCITT images are read through the library's fax
+    // filter instead of our decoder.
+    OurRenderer(zPDFDocument& doc, zSurfaceBase& window, bool library_rows = false)
+        : doc_(doc),
+          device_(&owner_, &window, zColour(255, 255, 255)),
+          library_rows_(library_rows) {}
+    const char* name() const override { return library_rows_ ? "lib-fax" : "ours"; }
 
     void render(int page, double dpi) override {
+        zCCITTDraw::set_library_rows(library_rows_);
         try {
             doc_.render_page(device_, page, dpi);
         } catch (const zSimpleEx& e) {
-            std::fprintf(stderr, "ours: page %d: %s\n", page, e.get_message().c_str());
+            std::fprintf(stderr, "%s: page %d: %s\n", name(), page, e.get_message().c_str());
         }
+        zCCITTDraw::set_library_rows(false);
     }
 
     Output output() override {
@@ -147,6 +158,7 @@ private:
     zPDFDocument& doc_;
     zPDFDeviceOwner owner_;
     zPDFOutputDev device_;
+    bool library_rows_;
 };
 
 // poppler's own rasteriser on the same library document, 32-bit pixels.
@@ -251,6 +263,74 @@ private:
     fz_pixmap* pixmap_ = nullptr;
 };
 
+// The page's CCITT image: its stream with the filters, or none.
+Stream* ccitt_image(PDFDoc* doc, int page_number, Object* holder) {
+    Page* page = doc->getPage(page_number);
+    Dict* resources = page ? page->getResourceDict() : nullptr;
+    if (!resources) return nullptr;
+    Object xobjects = resources->lookup("XObject");
+    if (!xobjects.isDict()) return nullptr;
+    for (int i = 0; i < xobjects.dictGetLength(); ++i) {
+        Object x = xobjects.dictGetVal(i);
+        if (x.isStream() && x.getStream()->getKind() == strCCITTFax) {
+            *holder = std::move(x);
+            return holder->getStream();
+        }
+    }
+    return nullptr;
+}
+
+int read_raw(void* source, std::uint8_t* buffer, int count) {
+    return static_cast<Stream*>(source)->doGetChars(count, buffer);
+}
+
+// Decoding alone, without drawing: every row of each page's scan through the
+// library's fax filter and through our decoder; medians over pages of each
+// page's median, in ms.
+void time_decoders(PDFDoc* doc, int pages, int repeat) {
+    std::vector<double> library, ours;
+    long long rows_library = 0, rows_ours = 0;
+    for (int page = 1; page <= pages; ++page) {
+        Object holder;
+        Stream* stream = ccitt_image(doc, page, &holder);
+        if (!stream) continue;
+        const zFaxDecoder::Parameters p = zCCITTDraw::fax_parameters(stream);
+        std::vector<unsigned char> row(static_cast<std::size_t>((p.columns + 7) / 8));
+        std::vector<double> a, b;
+        for (int k = 0; k < repeat; ++k) {
+            auto start = Clock::now();
+            stream->reset();
+            long long n = 0;
+            while (stream->doGetChars(static_cast<int>(row.size()), row.data()) ==
+                   static_cast<int>(row.size()))
+                ++n;
+            stream->close();
+            a.push_back(seconds_since(start));
+            rows_library = n;
+
+            start = Clock::now();
+            Stream* raw = stream->getNextStream();
+            raw->reset();
+            zFaxDecoder decoder(p, read_raw, raw);
+            n = 0;
+            if (decoder.reset())
+                while (decoder.next_row()) ++n;
+            raw->close();
+            b.push_back(seconds_since(start));
+            rows_ours = n;
+        }
+        library.push_back(median(a));
+        ours.push_back(median(b));
+    }
+    zPDFLibrary::clear();
+    if (library.empty()) return;
+    std::printf(
+        "decoding a page's scan alone (rows %lld / %lld): library's fax filter %.3f ms, "
+        "our decoder %.3f ms (%.2f)\n\n",
+        rows_library, rows_ours, median(library) * 1000, median(ours) * 1000,
+        median(ours) / median(library));
+}
+
 struct Options {
     std::string pdf;
     std::string archive;
@@ -264,7 +344,7 @@ struct Options {
 [[noreturn]] void usage() {
     std::fputs(
         "usage: render [--pdf FILE] [--archive DIR] [--seed N] [--repeat K] [--dpi 36,72,...]\n"
-        "              [--pages N] [--only ours|Splash|MuPDF]\n",
+        "              [--pages N] [--only ours|Splash|MuPDF|lib-fax]\n",
         stderr);
     std::exit(2);
 }
@@ -358,10 +438,11 @@ int run(int argc, char** argv) {
     PlainSurface templ(16, 16);
     zMemorySurface window(templ, 1280, 800);
     OurRenderer ours(*doc, window);
+    OurRenderer library_fax(*doc, window, true);
     SplashRenderer splash(doc->library_document());
     MuPDFRenderer mupdf(pdf);
     std::vector<Renderer*> renderers;
-    for (Renderer* r : std::initializer_list<Renderer*>{&ours, &splash, &mupdf})
+    for (Renderer* r : std::initializer_list<Renderer*>{&ours, &splash, &mupdf, &library_fax})
         if (o.only.empty() || o.only == r->name()) renderers.push_back(r);
     if (renderers.empty()) usage();
 
@@ -372,6 +453,7 @@ int run(int argc, char** argv) {
     std::printf("pages timed: %d, %d runs of each page taking turns, median per page\n", pages,
                 o.repeat);
     std::printf("load: %s\n\n", load_line().c_str());
+    if (o.only.empty()) time_decoders(doc->library_document(), pages, o.repeat);
 
     struct Row {
         double dpi;
@@ -430,7 +512,7 @@ int run(int argc, char** argv) {
     std::printf("%5s %11s", "dpi", "size");
     for (Renderer* r : renderers) std::printf(" %9s", r->name());
     for (std::size_t i = 1; i < renderers.size(); ++i)
-        std::printf("  ours/%-6s", renderers[i]->name());
+        std::printf("  ours/%-7s", renderers[i]->name());
     std::printf(" %9s   mean grey\n", "copy");
     for (const Row& row : rows) {
         char size[32];
@@ -439,7 +521,7 @@ int run(int argc, char** argv) {
         std::printf("%5g %11s", row.dpi, size);
         for (double t : row.time) std::printf(" %9.3f", t * 1000);
         for (std::size_t i = 1; i < row.time.size(); ++i)
-            std::printf("  %11.2f", row.time[0] / row.time[i]);
+            std::printf("  %12.2f", row.time[0] / row.time[i]);
         std::printf(" %9.3f  ", row.blit * 1000);
         for (double m : row.mean) std::printf(" %6.1f", m);
         std::printf("\n");
