@@ -162,6 +162,14 @@ std::vector<Coded> codings(const mkarchive::Bitmap& b) {
         p.byte_align = align;
         return p;
     };
+    auto with_eol = [](zFaxDecoder::Parameters p) {
+        p.end_of_line = true;
+        return p;
+    };
+    auto without_eob = [](zFaxDecoder::Parameters p) {
+        p.end_of_block = false;
+        return p;
+    };
     return {
         {"G4 (ours)", mkarchive::encode_g4(b), parms(-1, false)},
         {"G4 (libtiff)", tiff_encode(b, COMPRESSION_CCITTFAX4, 0), parms(-1, false)},
@@ -174,6 +182,12 @@ std::vector<Coded> codings(const mkarchive::Bitmap& b) {
          parms(4, true)},
         {"1-D, byte-aligned rows without end-of-line codes",
          tiff_encode(b, COMPRESSION_CCITTRLE, 0), parms(0, true)},
+        {"G3 1-D, EndOfLine", tiff_encode(b, COMPRESSION_CCITTFAX3, 0), with_eol(parms(0, false))},
+        {"G3 2-D, EndOfLine", tiff_encode(b, COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING),
+         with_eol(parms(2, false))},
+        {"G4 without EndOfBlock", mkarchive::encode_g4(b), without_eob(parms(-1, false))},
+        {"G3 1-D without EndOfBlock", tiff_encode(b, COMPRESSION_CCITTFAX3, 0),
+         without_eob(parms(0, false))},
     };
 }
 
