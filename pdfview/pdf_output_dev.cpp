@@ -118,6 +118,15 @@ double device_scale(const double* t, const double* m, double x, double y) {
     return std::hypot(ux * t[0] + uy * t[2], ux * t[1] + uy * t[3]);
 }
 
+// The width a string is fitted to. Fitting a string without blanks takes a
+// whole pixel from every character: when that would move its end further than
+// the excess does, it is drawn as it is.
+int fit_width(const zFont& font, const zString& text, int width) {
+    if (text.count_char(' ') > 0) return width;
+    const int excess = font.get_width(text) - width;
+    return excess > 0 && 2 * excess < static_cast<int>(text.length()) ? INT_MAX : width;
+}
+
 }  // namespace
 
 // ---- owner
@@ -596,7 +605,7 @@ void zPDFOutputDev::draw_text(GfxState* state, const GooString* string) {
             // The baseline on the text origin.
             surface_->text(current_string_, box.left,
                            nearest(box.y) - current_entry_->font.get_font()->get_ascent(), 0, -1,
-                           width);
+                           fit_width(current_entry_->font, current_string_, width));
         }
         text_items_.add(new zPDFTextItem(current_string_,
                                          zRectangle(box.left, box.top, box.right, box.bottom),
@@ -643,7 +652,7 @@ void zPDFOutputDev::draw_smoothed(const zString& text, int x, int y, int width, 
     smooth->set_colour(colour);
     smooth->text(text, 2 * (x - left),
                  2 * (baseline - top) - current_entry_->font.get_font()->get_ascent(), 0, -1,
-                 2 * width);
+                 fit_width(current_entry_->font, text, 2 * width));
     surface_->transcribe_half(*smooth, left, top, w, h);
 }
 
