@@ -432,7 +432,7 @@ TEST(PDFOutputDev, TextBoxesOnRotatedPagesTurnWithThePage) {
         SCOPED_TRACE(c.page);
         owner.collected.clear();
         owner.placed.clear();
-        zSurfaceBase& s = p.render(c.page, 72);
+        p.render(c.page, 72);
         ASSERT_EQ(owner.placed.size(), 1u);
         EXPECT_EQ(owner.placed[0].width, 792);
         EXPECT_EQ(owner.placed[0].height, 612);
@@ -450,15 +450,23 @@ TEST(PDFOutputDev, TextBoxesOnRotatedPagesTurnWithThePage) {
             }
             // Taller than wide: the text runs down or up the page.
             EXPECT_GT(got.get_height(), 5 * got.get_width());
-            // The turned text is drawn inside its box.
-            EXPECT_GT(
-                count_ink(s, got.get_left(), got.get_top(), got.get_right(), got.get_bottom()),
-                100);
         }
+        // Drawn without frames, the turned text lies inside its boxes.
+        owner.collecting = false;
+        zSurfaceBase& s = p.render(c.page, 72);
+        long inside = 0;
+        for (const auto& got : owner.collected) {
+            const zRectangle& b = got.box;
+            const long ink =
+                count_ink(s, b.get_left() - 3, b.get_top(), b.get_right() + 3, b.get_bottom() + 1);
+            EXPECT_GT(ink, 10 * b.get_height() / 4) << got.text;
+            inside += ink;
+        }
+        // (The widened boxes overlap, so the sum may count a pixel twice.)
+        EXPECT_LE(count_ink(s, 0, 0, 792, 612), inside);
+        owner.collecting = true;
     }
 }
-
-// ---- images
 
 TEST(PDFOutputDev, WithImagesOffEveryImageIsAnOutlinedWhiteBox) {
     const struct {
@@ -670,6 +678,109 @@ TEST(PDFOutputDev, NothingIsDrawnOnceTheLatchIsHeld) {
         EXPECT_EQ(count_colour(target, 0, 0, 612, 792, zColour(0, 0, 255)), 50 * 50);
         EXPECT_EQ(count_colour(target, 0, 0, 612, 792, paper), 612 * 792 - 50 * 50);
     }
+}
+
+// ---- against the library's own rasteriser
+
+struct BlockDifference {
+    double worst = 0, mean = 0;
+    long blocks = 0;
+};
+
+// The 8 × 8 block means of our page against the library's rasteriser's, in
+// grey levels.
+BlockDifference compare_with_splash(zPDFDocument& doc, int page, double dpi, zSurfaceBase& ours) {
+    device_test::Splash splash;
+    splash.startDoc(doc.library_document());
+    doc.render_page(splash, page, dpi);
+    SplashBitmap* bitmap = splash.getBitmap();
+    EXPECT_EQ(bitmap->getWidth(), ours.get_width());
+    EXPECT_EQ(bitmap->getHeight(), ours.get_height());
+    const int w = std::min(bitmap->getWidth(), ours.get_width());
+    const int h = std::min(bitmap->getHeight(), ours.get_height());
+    BlockDifference d;
+    double total = 0;
+    for (int by = 0; by + 8 <= h; by += 8)
+        for (int bx = 0; bx + 8 <= w; bx += 8) {
+            double a = 0, b = 0;
+            for (int y = by; y < by + 8; ++y)
+                for (int x = bx; x < bx + 8; ++x) {
+                    a += device_test::grey_at(ours, x, y);
+                    const unsigned char* p =
+                        bitmap->getDataPtr() + y * bitmap->getRowSize() + 3 * x;
+                    b += (p[0] + p[1] + p[2]) / 3.0;
+                }
+            const double diff = std::fabs(a - b) / 64;
+            d.worst = std::max(d.worst, diff);
+            total += diff;
+            ++d.blocks;
+        }
+    d.mean = d.blocks ? total / d.blocks : 0;
+    return d;
+}
+
+TEST(PDFOutputDev, EveryIssuePageMatchesTheLibraryRasteriser) {
+    const auto documents = device_test::issue_documents();
+    ASSERT_FALSE(documents.empty());
+    int pages = 0, text_pages = 0, jpeg_pages = 0;
+    double worst = 0;
+    for (const auto& path : documents) {
+        for (double dpi : {72.0, 100.0}) {
+            Page p(path);
+            for (int page = 1; page <= p.doc->page_count(); ++page) {
+                SCOPED_TRACE(testing::Message()
+                             << path.filename() << " page " << page << " at " << dpi << " dpi");
+                const int jpegs = p.device ? p.device->jpeg_images() : 0;
+                const int ccitt = p.device ? p.device->ccitt_images() : 0;
+                zSurfaceBase& ours = p.render(page, dpi);
+                EXPECT_EQ(p.device->ccitt_images(), ccitt + 1) << "every page is a scan";
+                jpeg_pages += p.device->jpeg_images() > jpegs;
+                text_pages += p.device->get_text_items().length() > 0;
+                const BlockDifference d = compare_with_splash(*p.doc, page, dpi, ours);
+                // Both average the scan and place each picture in the same box;
+                // they differ by a pixel where an edge falls, and where a
+                // visible text layer is drawn, in the glyphs of another face
+                // (a block of text differs by a third of its contrast at most).
+                EXPECT_LT(d.mean, 8.0);
+                EXPECT_LT(d.worst, 85.0);
+                worst = std::max(worst, d.worst);
+                ++pages;
+            }
+        }
+    }
+    // The archive's issues hold both kinds of text layer and pictures.
+    EXPECT_GT(text_pages, 0);
+    EXPECT_GT(jpeg_pages, 0);
+    EXPECT_GE(pages, 8);
+    RecordProperty("worst_block_difference", std::to_string(worst));
+}
+
+// ---- pictures to look at
+
+TEST(PDFOutputDev, WritesPagesOfAnIssueAt100DpiForAPerson) {
+    const auto documents = device_test::issue_documents();
+    ASSERT_FALSE(documents.empty());
+    // A scan page with a picture, and a page with a visible text layer.
+    bool scan_written = false, text_written = false;
+    for (const auto& path : documents) {
+        Page p(path);
+        for (int page = 1; page <= p.doc->page_count(); ++page) {
+            const int jpegs = p.device ? p.device->jpeg_images() : 0;
+            zSurfaceBase& s = p.render(page, 100);
+            const bool picture = p.device->jpeg_images() > jpegs;
+            const bool text = p.device->get_text_items().length() > 0;
+            std::string name;
+            if (picture && !text && !scan_written) name = "device_scan_page_100dpi.png";
+            if (text && !text_written) name = "device_text_layer_page_100dpi.png";
+            if (name.empty()) continue;
+            (picture && !text ? scan_written : text_written) = true;
+            device_test::write_png(name, s, p.width, p.height);
+            EXPECT_GT(std::filesystem::file_size(name), 10000u);
+            RecordProperty(name, path.filename().string() + " page " + std::to_string(page));
+        }
+    }
+    EXPECT_TRUE(scan_written);
+    EXPECT_TRUE(text_written);
 }
 
 }  // namespace
