@@ -644,21 +644,24 @@ void zPDFOutputDev::draw_text(GfxState* state, const GooString* string) {
 
 void zPDFOutputDev::draw_smoothed(const zString& text, int x, int y, int width, int height,
                                   int baseline, const zColour& colour, int extra) {
+    current_entry_->font.get_font()->set_character_extra(extra);
     zSurfaceBase* smooth = owner_->get_smoothing_surface();
-    // The box cut to the page surface.
-    int left = std::max(x, 0), top = std::max(y, 0);
+    // The box, taken down to the descenders and up to the font's ascent, cut to
+    // the page surface.
+    const zDependentFontBase* font = current_entry_->font.get_font();
+    const int cell_top = baseline - (font->get_ascent() + 1) / 2;
+    const int cell_bottom = baseline + (font->get_height() - font->get_ascent() + 1) / 2;
+    int left = std::max(x, 0), top = std::max(std::min(y, cell_top), 0);
     const int right = std::min(x + width, surface_->get_width());
-    const int bottom = std::min(y + height, surface_->get_height());
+    const int bottom = std::min(std::max(y + height, cell_bottom), surface_->get_height());
     if (right <= left || bottom <= top) return;
     const int w = right - left, h = bottom - top;
     smooth->ensure_size(std::max(smooth->get_width(), 2 * w),
                         std::max(smooth->get_height(), 2 * h));
     smooth->transcribe(*surface_, 0, 0, 2 * w, 2 * h, nullptr, left, top, w, h);
-    current_entry_->font.get_font()->set_character_extra(extra);
     smooth->set_font(current_entry_->font);
     smooth->set_colour(colour);
-    smooth->text(text, 2 * (x - left),
-                 2 * (baseline - top) - current_entry_->font.get_font()->get_ascent(), 0, -1,
+    smooth->text(text, 2 * (x - left), 2 * (baseline - top) - font->get_ascent(), 0, -1,
                  fit_width(current_entry_->font, text, 2 * width));
     surface_->transcribe_half(*smooth, left, top, w, h);
 }

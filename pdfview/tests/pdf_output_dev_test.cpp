@@ -680,6 +680,136 @@ TEST(PDFOutputDev, NothingIsDrawnOnceTheLatchIsHeld) {
     }
 }
 
+// ---- smoothing, finding text, pixel formats
+
+// Mean difference of the 8 × 8 block means of two pages, in grey levels.
+double mean_block_difference(zSurfaceBase& a, zSurfaceBase& b) {
+    const int w = std::min(a.get_width(), b.get_width());
+    const int h = std::min(a.get_height(), b.get_height());
+    double total = 0;
+    long blocks = 0;
+    for (int by = 0; by + 8 <= h; by += 8)
+        for (int bx = 0; bx + 8 <= w; bx += 8) {
+            double d = 0;
+            for (int y = by; y < by + 8; ++y)
+                for (int x = bx; x < bx + 8; ++x)
+                    d += device_test::grey_at(a, x, y) - device_test::grey_at(b, x, y);
+            total += std::fabs(d) / 64;
+            ++blocks;
+        }
+    return blocks ? total / blocks : 0;
+}
+
+TEST(PDFOutputDev, SmoothedTextIsDrawnAtTwiceTheSizeAndHalved) {
+    Page plain(device_test::test_document("text-operators.pdf"));
+    zSurfaceBase& reference = plain.render(1, 72);
+
+    DepthSurface kit(32, 8, 8);
+    zMemorySurface smoothing(kit, 300, 60);
+    Owner owner;
+    owner.smoothing = true;
+    owner.smoothing_surface = &smoothing;
+    owner.collecting = true;
+    owner.selection = zRectangle(0, 0, 612, 792);
+    Page smooth(device_test::test_document("text-operators.pdf"), &owner);
+    zSurfaceBase& s = smooth.render(1, 72);
+    // The smoothing surface holds twice the largest box of upright text (turned
+    // text is not smoothed).
+    int widest = 0, tallest = 0;
+    for (const auto& c : owner.collected) {
+        if (c.box.get_height() > c.box.get_width()) continue;
+        widest = std::max(widest, c.box.get_width());
+        tallest = std::max(tallest, c.box.get_height());
+    }
+    EXPECT_GT(widest, 150);
+    EXPECT_GE(smoothing.get_width(), 2 * widest);
+    EXPECT_GE(smoothing.get_height(), 2 * tallest);
+    // Fonts are made at twice the size.
+    const zPDFFontEntry* entry = smooth.device->get_font_cache().entry(0);
+    EXPECT_NEAR(entry->font.get_font()->get_requested_height(), 2 * entry->vertical_size, 1);
+    // The same text in the same places: only the glyphs' edges differ.
+    owner.collecting = false;
+    smooth.render(1, 72);
+    EXPECT_GT(count_ink(s, 0, 0, 612, 792), count_ink(reference, 0, 0, 612, 792) / 2);
+    EXPECT_LT(mean_block_difference(s, reference), 1.5);
+    // Descenders ("spacing" on baseline 132) are smoothed with the rest.
+    EXPECT_GT(count_ink(s, 72, 134, 260, 138), count_ink(reference, 72, 134, 260, 138) / 2);
+
+    // A string running off the page's right and bottom edges is cut there.
+    TempFile file(font_page("BT /F1 30 Tf 560 10 Td (Over the edge) Tj ET\n"));
+    Page edge(file.path(), &owner);
+    zSurfaceBase& e = edge.render(1, 72);
+    EXPECT_GT(count_ink(e, 560, 740, 612, 792), 50);
+    EXPECT_EQ(count_ink(e, 0, 0, 550, 792), 0);
+}
+
+TEST(PDFOutputDev, FindTextMarksAndUnmarksTheDrawnStrings) {
+    Page p(device_test::test_document("text-operators.pdf"));
+    zSurfaceBase& s = p.render(1, 72);
+    const zDynamicArray& items = p.device->get_text_items();
+    const zPDFTextItem* wide = nullptr;
+    for (zUInt32 i = 0; i < items.length(); ++i) {
+        const auto* item = static_cast<const zPDFTextItem*>(items.get(i));
+        if (std::string(item->get_text().c_str()) == "Wide word spacing here") wide = item;
+    }
+    ASSERT_NE(wide, nullptr);
+    const zRectangle box = wide->get_box();
+    const long area = static_cast<long>(box.get_width()) * box.get_height();
+    const long ink = count_ink(s, box.get_left(), box.get_top(), box.get_right(), box.get_bottom());
+    EXPECT_LT(ink, area / 2);
+
+    const struct {
+        const char* text;
+        bool mark, found;
+        zUInt32 marked;
+    } steps[] = {
+        {"spacing", true, true, 1},   // marked: the box in the text colour
+        {"letters", false, true, 0},  // found, not marked; "spacing" unmarked
+        {"zzz", true, false, 0},
+        {"e", true, true, 0},  // in almost every string
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.text);
+        EXPECT_EQ(p.device->find_text(zString(step.text), step.mark), step.found);
+        if (std::string(step.text) != "e") {
+            EXPECT_EQ(p.device->get_marked_items().length(), step.marked);
+        }
+        const long now =
+            count_ink(s, box.get_left(), box.get_top(), box.get_right(), box.get_bottom());
+        if (step.marked) {
+            EXPECT_GT(now, area / 2);
+        } else if (std::string(step.text) != "e") {
+            EXPECT_NEAR(now, ink, ink / 5);
+        }
+    }
+    EXPECT_GT(p.device->get_marked_items().length(), 5u);
+    // A new page forgets the items and the marks.
+    p.render(1, 72);
+    EXPECT_EQ(p.device->get_marked_items().length(), 0u);
+    EXPECT_FALSE(p.device->find_text(zString("zzz"), true));
+}
+
+TEST(PDFOutputDev, EveryPixelFormatShowsTheSamePage) {
+    const auto documents = device_test::issue_documents();
+    ASSERT_FALSE(documents.empty());
+    const std::filesystem::path paths[] = {device_test::test_document("vector-paths.pdf"),
+                                           device_test::test_document("two-filters.pdf"),
+                                           documents[0]};
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.filename());
+        Page full(path);
+        zSurfaceBase& reference = full.render(2 <= full.doc->page_count() ? 2 : 1, 72);
+        for (int bits : {15, 16, 24}) {
+            SCOPED_TRACE(bits);
+            Page p(path, nullptr, bits);
+            zSurfaceBase& s = p.render(2 <= p.doc->page_count() ? 2 : 1, 72);
+            EXPECT_EQ(s.get_bits_per_pixel(), bits);
+            // Five or six bits a channel cost at most 8 levels a pixel.
+            EXPECT_LT(mean_block_difference(s, reference), bits < 24 ? 5.0 : 0.5);
+        }
+    }
+}
+
 // ---- against the library's own rasteriser
 
 struct BlockDifference {
