@@ -19,6 +19,7 @@
 #include "pdfview/jpeg_image.h"
 #include "pdfview/pdf_library.h"
 #include "pdfview/pdf_stream.h"
+#include "platform/raster.h"
 
 VX_REGISTER_CLASS(342, 39);
 
@@ -116,6 +117,15 @@ double string_advance(GfxState* state, const GfxFont& font, const GooString* str
 double device_scale(const double* t, const double* m, double x, double y) {
     const double ux = m[0] * x + m[2] * y, uy = m[1] * x + m[3] * y;
     return std::hypot(ux * t[0] + uy * t[2], ux * t[1] + uy * t[3]);
+}
+
+// The width a string is fitted to. Fitting a string without blanks takes a
+// whole pixel from every character: when that would move its end further than
+// the excess does, it is drawn as it is.
+int fit_width(const zFont& font, const zString& text, int width) {
+    if (text.count_char(' ') > 0) return width;
+    const int excess = font.get_width(text) - width;
+    return excess > 0 && 2 * excess < static_cast<int>(text.length()) ? INT_MAX : width;
 }
 
 }  // namespace
@@ -253,6 +263,7 @@ void zPDFOutputDev::set_target(zSurfaceBase* target) {
     target_ = target;
     page_surface_.reset();
     jpeg_.reset();
+    turn_surface_.reset();
     surface_ = target;
 }
 
@@ -278,6 +289,7 @@ void zPDFOutputDev::startPage(int, GfxState* state, XRef* xref) {
                 target_->create_memory_surface_new(std::max(width, 1), std::max(height, 1)));
             // A surface of another kind cannot take the JPEG reader's pictures.
             jpeg_.reset();
+            turn_surface_.reset();
         }
         page_width_ = width;
         page_height_ = height;
@@ -579,13 +591,14 @@ void zPDFOutputDev::draw_text(GfxState* state, const GooString* string) {
     current_string_.assign(string->c_str(), static_cast<zUInt32>(string->getLength()));
     const zColour& colour = (state->getRender() & 1) ? stroke_colour_ : fill_colour_;
 
-    // Only text whose baseline runs left to right is drawn: the system fonts
-    // draw no turned text. Its box is still framed and collected.
+    // Text whose baseline runs left to right is drawn straight onto the page;
+    // text turned by a quarter or half turn (rotated pages) is drawn upright
+    // aside and turned into place.
     const bool upright = box.ax > 0 && std::fabs(box.ay) * 16 <= box.ax && box.hy < 0;
+    const double spacing = state->getCharSpace() *
+                           device_scale(state->getCTM(), state->getTextMat(), 1, 0) *
+                           state->getHorizScaling();
     if (upright && width > 0 && height > 0) {
-        const double spacing = state->getCharSpace() *
-                               device_scale(state->getCTM(), state->getTextMat(), 1, 0) *
-                               state->getHorizScaling();
         if (smoothing()) {
             draw_smoothed(current_string_, box.left, box.top, width, height, nearest(box.y), colour,
                           nearest(2 * spacing));
@@ -596,11 +609,14 @@ void zPDFOutputDev::draw_text(GfxState* state, const GooString* string) {
             // The baseline on the text origin.
             surface_->text(current_string_, box.left,
                            nearest(box.y) - current_entry_->font.get_font()->get_ascent(), 0, -1,
-                           width);
+                           fit_width(current_entry_->font, current_string_, width));
         }
         text_items_.add(new zPDFTextItem(current_string_,
                                          zRectangle(box.left, box.top, box.right, box.bottom),
                                          current_entry_, colour, paper_));
+    } else if (width > 0 && height > 0) {
+        current_entry_->font.get_font()->set_character_extra(nearest(spacing));
+        draw_turned(box, colour);
     }
 
     if (owner_->page_has_hits() && owner_->marks_hits() &&
@@ -628,23 +644,78 @@ void zPDFOutputDev::draw_text(GfxState* state, const GooString* string) {
 
 void zPDFOutputDev::draw_smoothed(const zString& text, int x, int y, int width, int height,
                                   int baseline, const zColour& colour, int extra) {
+    current_entry_->font.get_font()->set_character_extra(extra);
     zSurfaceBase* smooth = owner_->get_smoothing_surface();
-    // The box cut to the page surface.
-    int left = std::max(x, 0), top = std::max(y, 0);
+    // The box, taken down to the descenders and up to the font's ascent, cut to
+    // the page surface.
+    const zDependentFontBase* font = current_entry_->font.get_font();
+    const int cell_top = baseline - (font->get_ascent() + 1) / 2;
+    const int cell_bottom = baseline + (font->get_height() - font->get_ascent() + 1) / 2;
+    int left = std::max(x, 0), top = std::max(std::min(y, cell_top), 0);
     const int right = std::min(x + width, surface_->get_width());
-    const int bottom = std::min(y + height, surface_->get_height());
+    const int bottom = std::min(std::max(y + height, cell_bottom), surface_->get_height());
     if (right <= left || bottom <= top) return;
     const int w = right - left, h = bottom - top;
     smooth->ensure_size(std::max(smooth->get_width(), 2 * w),
                         std::max(smooth->get_height(), 2 * h));
     smooth->transcribe(*surface_, 0, 0, 2 * w, 2 * h, nullptr, left, top, w, h);
-    current_entry_->font.get_font()->set_character_extra(extra);
     smooth->set_font(current_entry_->font);
     smooth->set_colour(colour);
-    smooth->text(text, 2 * (x - left),
-                 2 * (baseline - top) - current_entry_->font.get_font()->get_ascent(), 0, -1,
-                 2 * width);
+    smooth->text(text, 2 * (x - left), 2 * (baseline - top) - font->get_ascent(), 0, -1,
+                 fit_width(current_entry_->font, text, 2 * width));
     surface_->transcribe_half(*smooth, left, top, w, h);
+}
+
+void zPDFOutputDev::draw_turned(const TextBox& box, const zColour& colour) {
+    // The unit directions of the baseline (d) and of the glyphs' downwards (e);
+    // only quarter turns are drawn.
+    const double advance = std::hypot(box.ax, box.ay), size = std::hypot(box.hx, box.hy);
+    if (advance < 1 || size < 1) return;
+    auto axis = [](double v, double length) {
+        return std::fabs(v) * 16 <= length ? 0 : (v > 0 ? 1 : -1);
+    };
+    const int dx = axis(box.ax, advance), dy = axis(box.ay, advance);
+    const int ex = -axis(box.hx, size), ey = -axis(box.hy, size);
+    if (std::abs(dx) + std::abs(dy) != 1 || std::abs(ex) + std::abs(ey) != 1 || dx * ex + dy * ey)
+        return;
+    const zDependentFontBase* font = current_entry_->font.get_font();
+    const int length = nearest(advance);
+    const int cell = std::max(font->get_height(), 1);
+    const int ascent = font->get_ascent();
+    if (!turn_surface_ || turn_surface_->get_width() < length ||
+        turn_surface_->get_height() < cell) {
+        const int w = std::max(length, turn_surface_ ? turn_surface_->get_width() : 0);
+        const int h = std::max(cell, turn_surface_ ? turn_surface_->get_height() : 0);
+        turn_surface_.reset(surface_->create_memory_surface_new(w, h));
+    }
+    zSurfaceBase& aside = *turn_surface_;
+    const int bytes = vxp::bytes_per_pixel(surface_->get_bits_per_pixel());
+    std::uint8_t* page = surface_->get_memory_ptr();
+    std::uint8_t* upright = aside.get_memory_ptr();
+    if (bytes <= 0 || bytes != vxp::bytes_per_pixel(aside.get_bits_per_pixel()) || !page ||
+        !upright)
+        return;
+    const std::int64_t page_stride = surface_->get_stride(), aside_stride = aside.get_stride();
+    const int x0 = nearest(box.x), y0 = nearest(box.y);
+    const int page_w = surface_->get_width(), page_h = surface_->get_height();
+    // Pixel (u, v) of the upright cell, whose baseline is row `ascent`, lies
+    // at the origin + u·d + (v − ascent)·e on the page.
+    auto each = [&](auto&& copy) {
+        for (int v = 0; v < cell; ++v)
+            for (int u = 0; u < length; ++u) {
+                const int px = x0 + u * dx + (v - ascent) * ex;
+                const int py = y0 + u * dy + (v - ascent) * ey;
+                if (px < 0 || py < 0 || px >= page_w || py >= page_h) continue;
+                copy(page + py * page_stride + static_cast<std::int64_t>(px) * bytes,
+                     upright + v * aside_stride + static_cast<std::int64_t>(u) * bytes);
+            }
+    };
+    each([&](const std::uint8_t* from, std::uint8_t* to) { std::memcpy(to, from, bytes); });
+    aside.set_font(current_entry_->font);
+    aside.set_colour(colour);
+    aside.text(current_string_, 0, 0, 0, -1,
+               fit_width(current_entry_->font, current_string_, length));
+    each([&](std::uint8_t* to, const std::uint8_t* from) { std::memcpy(to, from, bytes); });
 }
 
 // ---- images

@@ -236,6 +236,8 @@ private:
     void fill_path(GfxState* state);
     void record_join_and_cap(GfxState* state);
     void draw_text(GfxState* state, const GooString* string);
+    // Text turned by quarter turns, drawn upright aside and copied into place.
+    void draw_turned(const TextBox& box, const zColour& colour);
     void draw_smoothed(const zString& text, int x, int y, int width, int height, int baseline,
                        const zColour& colour, int extra);
     void draw_replicated(Stream* stream, int width, int height, GfxImageColorMap* map,
@@ -266,6 +268,7 @@ private:
     std::unique_ptr<zPDFFontCache> font_cache_;
     zString current_string_;
     std::unique_ptr<zJpegImage> jpeg_;
+    std::unique_ptr<zSurfaceBase> turn_surface_;
     XRef* xref_ = nullptr;
     double flat_limit_ = 1;
     std::vector<Point> points_;
