@@ -160,6 +160,9 @@ void zCCITTDraw::create_scale_table(Stream* stream, bool black_is_1, zSurfaceBas
     if (library_rows_ || !raw || dynamic_cast<EmbedStream*>(stream->getBaseStream())) return;
     zFaxDecoder::Parameters p = fax_parameters(stream);
     p.columns = columns;
+    // The library's filter has read ahead: once its source is rewound, only
+    // our decoder may read it.
+    if (!zFaxDecoder::accepts(p)) return;
     raw->reset();
     decoder_ = std::make_unique<zFaxDecoder>(p, read_stream_bytes, raw);
     if (decoder_->reset())

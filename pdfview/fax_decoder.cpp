@@ -141,6 +141,10 @@ bool zFaxDecoder::fail(const char* text) {
     return false;
 }
 
+bool zFaxDecoder::accepts(const Parameters& parameters) {
+    return parameters.columns >= 1 && parameters.columns <= max_columns;
+}
+
 bool zFaxDecoder::reset() {
     word_ = 0;
     count_ = 0;
@@ -151,7 +155,7 @@ bool zFaxDecoder::reset() {
     rows_ = 0;
     error_.clear();
     ended_ = true;
-    if (columns_ < 1 || columns_ > max_columns) return false;
+    if (!accepts(p_)) return false;
     // Room for a run end per column, the final one and the padding the
     // reference walk reads past the last change.
     line_.assign(static_cast<std::size_t>(columns_) + 2, columns_);

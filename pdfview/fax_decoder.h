@@ -34,6 +34,7 @@ public:
 
     // Columns outside 1 to 1 << 20 are refused by reset (false).
     zFaxDecoder(const Parameters& parameters, ByteSource read, void* source);
+    static bool accepts(const Parameters& parameters);
 
     // Starts at the beginning of the data (the caller has rewound the source):
     // skips leading fill bits and an end-of-line code. False when the
