@@ -146,6 +146,78 @@ std::string tiff_encode(const mkarchive::Bitmap& bitmap, int compression, std::u
                        static_cast<std::size_t>(count));
 }
 
+namespace g4 {
+
+struct Code {
+    std::uint16_t bits;
+    std::uint8_t length;
+};
+#include "tools/mkarchive/g4_tables.inc"
+
+class BitWriter {
+public:
+    void put(std::uint32_t bits, int length) {
+        acc_ = acc_ << length | bits;
+        fill_ += length;
+        while (fill_ >= 8) {
+            fill_ -= 8;
+            out_ += static_cast<char>((acc_ >> fill_) & 0xFF);
+        }
+    }
+    void put(Code c) { put(c.bits, c.length); }
+    void align() {
+        if (fill_ > 0) put(0, 8 - fill_);
+    }
+    const std::string& bytes() const { return out_; }
+
+private:
+    std::string out_;
+    std::uint64_t acc_ = 0;
+    int fill_ = 0;
+};
+
+void put_run(BitWriter& w, int run, bool black) {
+    for (; run > 2560; run -= 2560) w.put(kSharedMakeUp[12]);
+    if (run >= 64) {
+        const int m = run / 64;
+        w.put(m <= 27 ? (black ? kBlackMakeUp : kWhiteMakeUp)[m - 1] : kSharedMakeUp[m - 28]);
+        run -= m * 64;
+    }
+    w.put((black ? kBlackTerminating : kWhiteTerminating)[run]);
+}
+
+// Group 4 coded in horizontal mode only (valid whatever the row above), each
+// row byte-aligned when asked, with the end-of-block code when asked.
+std::string horizontal_only(const mkarchive::Bitmap& b, bool align, bool end_of_block) {
+    BitWriter w;
+    for (int y = 0; y < b.height(); ++y) {
+        std::vector<int> runs;
+        bool colour = false;
+        int start = 0;
+        for (int x = 0; x <= b.width(); ++x)
+            if (x == b.width() || b.black(x, y) != colour) {
+                runs.push_back(x - start);
+                start = x;
+                colour = !colour;
+            }
+        if (runs.size() % 2) runs.push_back(0);
+        for (std::size_t i = 0; i < runs.size(); i += 2) {
+            w.put(0x1, 3);
+            put_run(w, runs[i], false);
+            put_run(w, runs[i + 1], true);
+        }
+        if (align) w.align();
+    }
+    if (end_of_block) {
+        w.put(0x001, 12);
+        w.put(0x001, 12);
+    }
+    w.align();
+    return w.bytes();
+}
+
+}  // namespace g4
+
 // One bitmap in one coding, with the parameters that describe it.
 struct Coded {
     const char* name;
@@ -186,6 +258,11 @@ std::vector<Coded> codings(const mkarchive::Bitmap& b) {
         {"G3 2-D, EndOfLine", tiff_encode(b, COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING),
          with_eol(parms(2, false))},
         {"G4 without EndOfBlock", mkarchive::encode_g4(b), without_eob(parms(-1, false))},
+        {"G4 horizontal only", g4::horizontal_only(b, false, true), parms(-1, false)},
+        {"G4 horizontal only, byte-aligned rows", g4::horizontal_only(b, true, true),
+         parms(-1, true)},
+        {"G4 horizontal only, byte-aligned rows, no end-of-block code",
+         g4::horizontal_only(b, true, false), without_eob(parms(-1, true))},
         {"G3 1-D without EndOfBlock", tiff_encode(b, COMPRESSION_CCITTFAX3, 0),
          without_eob(parms(0, false))},
     };
