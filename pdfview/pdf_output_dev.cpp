@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 
@@ -41,9 +42,14 @@ const zColour blue(0, 0, 255);
 const zColour red(255, 0, 0);
 const zColour white(255, 255, 255);
 
-// v + 0.5 truncated toward zero.
+// v + 0.5 truncated toward zero, kept within ±2^29 so that a box's edges
+// can be added (documents may give any transformation).
 int nearest(double v) {
-    return static_cast<int>(v + 0.5);
+    constexpr double limit = 1 << 29;
+    const double r = v + 0.5;
+    if (!(r > -limit)) return -(1 << 29);
+    if (r > limit) return 1 << 29;
+    return static_cast<int>(r);
 }
 
 int to_int(double v) {
@@ -210,6 +216,9 @@ zPDFFontEntry* zPDFFontCache::find(const GfxFont& font, double horizontal_size,
 zPDFTextItem::zPDFTextItem(const zString& text, const zRectangle& box, zPDFFontEntry* entry,
                            const zColour& normal, const zColour& marked)
     : text_(text), box_(box), entry_(entry), normal_(normal), marked_(marked) {
+    // An entry's uses are counted in 16 bits: past that, the item goes
+    // without its font rather than let the count wrap.
+    if (entry_ && entry_->use_count == UINT16_MAX) entry_ = nullptr;
     if (entry_) ++entry_->use_count;
 }
 
@@ -679,8 +688,11 @@ void zPDFOutputDev::draw_turned(const TextBox& box, const zColour& colour) {
     if (std::abs(dx) + std::abs(dy) != 1 || std::abs(ex) + std::abs(ey) != 1 || dx * ex + dy * ey)
         return;
     const zDependentFontBase* font = current_entry_->font.get_font();
-    const int length = nearest(advance);
-    const int cell = std::max(font->get_height(), 1);
+    const int page_w = surface_->get_width(), page_h = surface_->get_height();
+    // What lies beyond the page is not drawn: nothing longer than the page's
+    // two sides is kept aside.
+    const int length = std::min(nearest(advance), page_w + page_h);
+    const int cell = std::clamp(font->get_height(), 1, page_w + page_h);
     const int ascent = font->get_ascent();
     if (!turn_surface_ || turn_surface_->get_width() < length ||
         turn_surface_->get_height() < cell) {
@@ -697,7 +709,6 @@ void zPDFOutputDev::draw_turned(const TextBox& box, const zColour& colour) {
         return;
     const std::int64_t page_stride = surface_->get_stride(), aside_stride = aside.get_stride();
     const int x0 = nearest(box.x), y0 = nearest(box.y);
-    const int page_w = surface_->get_width(), page_h = surface_->get_height();
     // Pixel (u, v) of the upright cell, whose baseline is row `ascent`, lies
     // at the origin + u·d + (v − ascent)·e on the page.
     auto each = [&](auto&& copy) {
@@ -733,9 +744,14 @@ void zPDFOutputDev::skip_image(Stream* stream, int width, int height, GfxImageCo
 void zPDFOutputDev::draw_replicated(Stream* stream, int width, int height, GfxImageColorMap* map,
                                     const Box& box, bool inline_image) {
     if (!map || width <= 0 || height <= 0) return;
+    // A claimed size far beyond any picture is not believed.
+    if (width > max_image_side || height > max_image_side) {
+        if (inline_image) skip_image(stream, width, height, map);
+        return;
+    }
     const int components = map->getNumPixelComps();
     // Each source column covers q columns of the box, and one more whenever the
-    // running remainder reaches the image width.
+    // running remainder reaches the image width; rows likewise.
     std::vector<int> spans(static_cast<std::size_t>(width));
     {
         const int q = box.width / width, r = box.width % width;
@@ -750,41 +766,57 @@ void zPDFOutputDev::draw_replicated(Stream* stream, int width, int height, GfxIm
         }
     }
     const int qy = box.height / height, ry = box.height % height;
+    const int surface_w = surface_->get_width(), surface_h = surface_->get_height();
     int sum_y = 0, y = box.y;
     ImageStream image(stream, width, components, map->getBits());
     image.reset();
-    std::vector<zColour> colours(static_cast<std::size_t>(width));
     surface_->begin_pixels();
     for (int row = 0; row < height; ++row) {
+        // Rows past the data's end are not read: the stream gives filler.
+        if (stream->lookChar() == EOF) break;
         int rows = qy;
         sum_y += ry;
         if (sum_y >= height) {
             ++rows;
             sum_y -= height;
         }
-        if (rows == 0) {
+        // Rows outside the surface are read past, and once the box's visible
+        // part is drawn the rest of a picture is not read at all (an inline
+        // picture's data is read to its end, so that the operators after it
+        // are found).
+        const int first = std::max(y, 0), last = std::min(y + rows, surface_h);
+        y += rows;
+        ++image_rows_;
+        if (first >= last) {
             image.skipLine();
+            if (!inline_image && first >= surface_h) break;
             continue;
         }
         unsigned char* line = image.getLine();
         if (!line) break;
         int x = box.x;
-        for (int column = 0; column < width; ++column) {
+        for (int column = 0; column < width && x < surface_w; ++column) {
             const int span = spans[static_cast<std::size_t>(column)];
-            if (span == 0) continue;
+            const int left = std::max(x, 0), right = std::min(x + span, surface_w);
+            x += span;
+            if (left >= right) continue;
             GfxRGB rgb;
             map->getRGB(line + static_cast<std::size_t>(column) * components, &rgb);
             surface_->set_colour(rgb_colour(rgb));
-            for (int j = 0; j < rows; ++j)
-                for (int i = 0; i < span; ++i) surface_->put_pixel(x + i, y + j);
-            x += span;
+            for (int j = first; j < last; ++j)
+                for (int i = left; i < right; ++i) surface_->put_pixel(i, j);
         }
-        y += rows;
-        if (!inline_image && y >= box.y + box.height) break;
     }
     surface_->end_pixels();
     image.close();
     ++other_images_;
+}
+
+void zPDFOutputDev::drawImageMask(GfxState*, Object*, Stream* stream, int width, int height, bool,
+                                  bool, bool inline_image) {
+    guarded([&] {
+        if (inline_image) skip_image(stream, width, height, nullptr);
+    });
 }
 
 void zPDFOutputDev::drawImage(GfxState* state, Object*, Stream* stream, int width, int height,

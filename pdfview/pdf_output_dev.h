@@ -140,6 +140,8 @@ public:
     // Points of path conversion held without allocating.
     static constexpr int path_points = 256;
     static constexpr int path_subpaths = 16;
+    // Images claiming more columns or rows are not drawn.
+    static constexpr int max_image_side = 1 << 20;
 
     zPDFOutputDev(zPDFDeviceOwner* owner, zSurfaceBase* target, const zColour& paper);
     ~zPDFOutputDev() override;
@@ -172,7 +174,9 @@ public:
                   int u_length) override;
     void drawString(GfxState* state, const GooString* string) override;
 
-    void drawImageMask(GfxState*, Object*, Stream*, int, int, bool, bool, bool) override {}
+    // Masks are not drawn; an inline mask's data is read past.
+    void drawImageMask(GfxState* state, Object* ref, Stream* stream, int width, int height,
+                       bool invert, bool interpolate, bool inline_image) override;
     void drawImage(GfxState* state, Object* ref, Stream* stream, int width, int height,
                    GfxImageColorMap* colour_map, bool interpolate, const int* mask_colours,
                    bool inline_image) override;
@@ -206,6 +210,9 @@ public:
     // Images drawn through the JPEG reader, and by replication (tests).
     int jpeg_images() const { return jpeg_images_; }
     int other_images() const { return other_images_; }
+    // Source rows taken from the streams of replicated images since
+    // construction (tests).
+    long long image_rows() const { return image_rows_; }
 
     // Box of a string in device pixels, from its origin and its advance and
     // height vectors (the full transform, so turned text has its real box).
@@ -276,4 +283,5 @@ private:
     std::vector<Polygon> polygons_;
     int jpeg_images_ = 0;
     int other_images_ = 0;
+    long long image_rows_ = 0;
 };

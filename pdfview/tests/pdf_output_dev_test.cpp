@@ -680,6 +680,104 @@ TEST(PDFOutputDev, NothingIsDrawnOnceTheLatchIsHeld) {
     }
 }
 
+// ---- hostile documents
+
+// A page drawing an RGB image XObject of the claimed size with the data given,
+// under the matrix, and then a red rectangle.
+std::string claimed_image_page(const std::string& size, const std::string& data,
+                               const std::string& matrix, const std::string& more = {}) {
+    mkarchive::PdfWriter w;
+    const std::uint32_t catalog = w.reserve(), pages = w.reserve(), page = w.reserve(),
+                        content = w.reserve(), picture = w.reserve();
+    w.stream_object(
+        picture,
+        "/Type /XObject /Subtype /Image " + size + " /ColorSpace /DeviceRGB /BitsPerComponent 8",
+        data);
+    w.object(catalog, "<< /Type /Catalog /Pages 2 0 R >>");
+    w.object(pages, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    w.object(page,
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << "
+             "/Im1 5 0 R >> >> /Contents 4 0 R >>");
+    w.stream_object(content, "",
+                    "q " + matrix + " cm /Im1 Do Q 1 0 0 rg 10 10 20 20 re f\n" + more);
+    return w.finish(catalog, 0);
+}
+
+TEST(PDFOutputDev, ClaimedSizesAndHugeTransformsAreBounded) {
+    const std::string grey(12, '\x80');
+    const struct {
+        const char* what;
+        std::string pdf;
+        long long most_rows;  // rows converted at most
+        long painted;         // pixels of the image's grey at least
+    } cases[] = {
+        {"a billion columns",
+         claimed_image_page("/Width 1000000000 /Height 1", grey, "100 0 0 100 0 0"), 0, 0},
+        {"a million rows of data that end",
+         claimed_image_page("/Width 4 /Height 1000000", grey, "100 0 0 100 0 0"), 1, 0},
+        {"a box far larger than the page",
+         claimed_image_page("/Width 2 /Height 2", grey,
+                            "1000000000000 0 0 1000000000000 -500000000000 -500000000000"),
+         2, 612L * 792 - 400},
+        {"a box far off the page",
+         claimed_image_page(
+             "/Width 2 /Height 2", grey,
+             "1000000000000000 0 0 1000000000000000 100000000000000 100000000000000"),
+         2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFile file(c.pdf);
+        Page p(file.path());
+        zSurfaceBase* rendered = nullptr;
+        try {
+            rendered = &p.render(1, 72);
+        } catch (const zSimpleEx& e) {
+            FAIL() << e.get_message().c_str();
+        }
+        zSurfaceBase& s = *rendered;
+        EXPECT_LE(p.device->image_rows(), c.most_rows);
+        EXPECT_GE(count_ink(s, 0, 0, 612, 792) - 400, c.painted);
+        // The operators after the image still run.
+        EXPECT_EQ(count_colour(s, 10, 762, 30, 782, zColour(255, 0, 0)), 400);
+    }
+}
+
+TEST(PDFOutputDev, HugeTextKeepsItsWorkToThePage) {
+    // Upright and turned strings a million pixels long.
+    TempFile file(
+        font_page("BT /F1 200000 Tf 10 400 Td (WWW) Tj ET "
+                  "BT /F1 200000 Tf 0 1 -1 0 300 10 Tm (WWW) Tj ET "
+                  "1 0 0 rg 10 10 20 20 re f\n"));
+    DepthSurface kit(32, 8, 8);
+    zMemorySurface smoothing(kit, 300, 60);
+    for (bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth);
+        Owner owner;
+        owner.smoothing = smooth;
+        owner.smoothing_surface = &smoothing;
+        Page p(file.path(), &owner);
+        zSurfaceBase& s = p.render(1, 72);
+        EXPECT_EQ(count_colour(s, 10, 762, 30, 782, zColour(255, 0, 0)), 400);
+        EXPECT_LE(smoothing.get_width(), 2 * 612);
+        EXPECT_LE(smoothing.get_height(), 2 * 792);
+    }
+}
+
+TEST(PDFOutputDev, ATextItemTakesNoUseBeyondTheCount) {
+    zPDFFontEntry entry{1, 0, 10, 12, zFont(nullptr, 0), UINT16_MAX - 1};
+    {
+        zPDFTextItem first(zString("a"), zRectangle(0, 0, 5, 5), &entry, paper, paper);
+        EXPECT_EQ(entry.use_count, UINT16_MAX);
+        EXPECT_EQ(first.get_entry(), &entry);
+        zPDFTextItem second(zString("b"), zRectangle(0, 0, 5, 5), &entry, paper, paper);
+        EXPECT_EQ(entry.use_count, UINT16_MAX);
+        EXPECT_EQ(second.get_entry(), nullptr);
+    }
+    EXPECT_EQ(entry.use_count, UINT16_MAX - 1);
+    EXPECT_EQ(class_hierarchy().is_kind_of_class(zPDFTextItem::class_id, 39), true);
+}
+
 // ---- smoothing, finding text, pixel formats
 
 // Mean difference of the 8 × 8 block means of two pages, in grey levels.
