@@ -33,6 +33,12 @@ std::unique_ptr<vxp::CairoCanvas> page_canvas(const vxp::PrintJob* job) {
     return canvas;
 }
 
+// Documents are named after the program file.
+zString document_name() {
+    const zApplication* application = get_application();
+    return application != nullptr ? application->get_program_file().get_file_name() : zString();
+}
+
 }  // namespace
 
 zPrintedPage printed_page_rectangle(int printable_width, int dots_per_inch_x, int dots_per_inch_y,
@@ -74,7 +80,9 @@ bool print_picture(vxp::PrintJob& job, const vxp::Raster* picture, const zString
 zMsPrinterSurface::zMsPrinterSurface(std::unique_ptr<vxp::PrintJob> job)
     : zGdiSurface(page_canvas(job.get())), job_(std::move(job)) {}
 
-zMsPrinterSurface::~zMsPrinterSurface() = default;
+zMsPrinterSurface::~zMsPrinterSurface() {
+    if (document_open_) job_->abort_document();
+}
 
 zString zMsPrinterSurface::get_class_name() const {
     return zString("zMsPrinterSurface");
@@ -94,8 +102,49 @@ void zMsPrinterSurface::begin_document(zSurfaceBase& source) {
     if (from == nullptr || from->target == nullptr) return;
     if (auto* gdi = dynamic_cast<zGdiSurface*>(&source)) gdi->get_canvas().begin_direct();
     set_origin(0, 0);
-    const zApplication* application = get_application();
-    const zString name =
-        application != nullptr ? application->get_program_file().get_file_name() : zString();
-    print_picture(*job_, from->target, name);
+    if (gathering_) {
+        print_page(*from->target);
+        return;
+    }
+    print_picture(*job_, from->target, document_name());
+}
+
+void zMsPrinterSurface::begin_pages() {
+    gathering_ = true;
+    pages_failed_ = false;
+}
+
+void zMsPrinterSurface::print_page(const vxp::Raster& picture) {
+    const zPrintedPage page =
+        printed_page_rectangle(job_->width_pixels(), job_->dots_per_inch_x(),
+                               job_->dots_per_inch_y(), picture.width(), picture.height());
+    if (page.right <= 0 || page.bottom <= 0) return;
+    if (!document_open_) {
+        const zString name = document_name();
+        if (!job_->start_document(std::string(name.c_str(), name.length()))) {
+            job_->abort_document();
+            throw zSimpleEx("Error in zMsPrinterSurface::begin_document", 3);
+        }
+        document_open_ = true;
+    }
+    if (!job_->start_page()) {
+        job_->abort_document();
+        document_open_ = false;
+        pages_failed_ = true;
+        return;
+    }
+    job_->draw_picture(picture, page.left, page.top, page.right - page.left,
+                       page.bottom - page.top);
+    if (!job_->end_page()) {
+        job_->abort_document();
+        document_open_ = false;
+        pages_failed_ = true;
+    }
+}
+
+bool zMsPrinterSurface::end_pages() {
+    gathering_ = false;
+    if (!document_open_) return false;
+    document_open_ = false;
+    return job_->end_document() && !pages_failed_;
 }

@@ -62,8 +62,23 @@ public:
     // without pixels prints nothing. Throws as print_picture does.
     void begin_document(zSurfaceBase& source);
 
+    // A range of pages as one document: from begin_pages until end_pages every
+    // transcription prints one more page of a single document instead of a
+    // document of its own, so that a range printed to a file is one file. The
+    // document starts with the first page (a failure to start it throws as
+    // begin_document does); a page that fails drops the document and the pages
+    // after it start another. end_pages answers whether a whole document was
+    // printed; one still open when the surface goes is dropped.
+    void begin_pages();
+    bool end_pages();
+
     vxp::PrintJob& get_job() { return *job_; }
 
 private:
+    void print_page(const vxp::Raster& picture);
+
     std::unique_ptr<vxp::PrintJob> job_;
+    bool gathering_ = false;
+    bool document_open_ = false;
+    bool pages_failed_ = false;
 };

@@ -7,11 +7,18 @@
 // pixels are replicated. Only the part of the box inside the surface is
 // written.
 //
+// The fax data is decoded by zFaxDecoder straight into run ends, which are
+// counted run by run; an inline image, whose data cannot be read again from its
+// start, is read through the library's filter instead.
+//
 // Use: create_scale_table for the image, then draw_rows. One image at a time,
 // GUI thread only.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "pdfview/fax_decoder.h"
 
 class Stream;
 class zSurfaceBase;
@@ -33,6 +40,16 @@ public:
     void create_scale_table(RowReader reader, void* source, zSurfaceBase& surface, int columns,
                             int box_width, int rows, int box_height_plus_1, int x, int y);
 
+    // Every renderer reads the rows through the library's filter even where our
+    // decoder could read them (tests compare the two).
+    static void set_library_rows(bool on) { library_rows_ = on; }
+    // Images decoded by our decoder since the program started (tests).
+    static long long images_decoded_here() { return images_decoded_here_; }
+
+    // The fax parameters of a stream's dictionary (the CCITT filter is the
+    // last of its filters).
+    static zFaxDecoder::Parameters fax_parameters(Stream* stream);
+
     // Decodes and draws the image. The image ends early, with the rows drawn so
     // far, when the stream ends or the library reports an error.
     void draw_rows();
@@ -49,20 +66,42 @@ public:
     static int grey_level(std::int64_t white, std::int64_t black);
 
 private:
-    void write_row(std::uint8_t* destination);
+    void set_up(zSurfaceBase& surface, int columns, int box_width, int rows, int box_height_plus_1,
+                int x, int y);
+    // Decodes the next source row into line_ / last_; false at the end.
+    bool next_row();
+    // The row of bits in row_bytes_ (1: black) as run ends.
+    void runs_of_bits();
+    void count_row();
+    // Levels of the counted rows into levels_ over [lo, hi]; false when the
+    // whole row is white.
+    bool compute_levels(int counted, int* lo, int* hi);
+    void write_row(std::uint8_t* destination, bool any, int lo, int hi);
 
     RowReader reader_ = nullptr;
     void* source_ = nullptr;
     Stream* stream_ = nullptr;
     bool black_is_1_ = false;
+    static inline bool library_rows_ = false;
+    static inline long long images_decoded_here_ = 0;
+    std::unique_ptr<zFaxDecoder> decoder_;
 
     std::vector<int> column_table_;
     std::vector<int> row_table_;
-    // Per destination column of the box: how many source columns fall on it.
+    // Per destination column of the box: the first source column on it (one
+    // more entry, the columns) and how many source columns fall on it.
+    std::vector<int> first_;
     std::vector<int> span_;
     std::vector<std::int32_t> black_;
+    // Destination columns with black counted since the last clear.
+    int black_lo_ = 0;  // the box width when none
+    int black_hi_ = -1;
     std::vector<std::uint8_t> levels_;
     std::vector<std::uint8_t> row_bytes_;
+    // A row as run ends (see zFaxDecoder) when it does not come from it.
+    std::vector<int> bit_line_;
+    const int* line_ = nullptr;
+    int last_ = 0;
 
     int columns_ = 0;
     int rows_ = 0;

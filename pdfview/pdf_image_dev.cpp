@@ -6,6 +6,7 @@
 #include <GfxState.h>
 #include <Stream.h>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -13,11 +14,6 @@
 #include "pdfview/pdf_library.h"
 
 namespace {
-
-// v + 0.5 truncated toward zero.
-int nearest(double v) {
-    return static_cast<int>(v + 0.5);
-}
 
 // The fax filter's parameters, from the image's dictionary: the library
 // exports no type information for its filters, so the stream itself cannot be
@@ -55,11 +51,22 @@ FaxParameters fax_parameters(Stream* stream) {
 zPDFImageDev::Box zPDFImageDev::image_box(const double* t) {
     const double a = t[0] + t[2];
     const double b = t[3] + t[1];
+    // The edges are kept within ±2^29 each, so that a box far larger than the
+    // page still covers it.
+    auto edges = [](double origin, double extent, int* start, int* size) {
+        const double first = std::trunc((extent > 0 ? origin : origin + extent) + 0.5);
+        const double last = first + std::trunc(std::fabs(extent) + 0.5);
+        auto clamp = [](double v) {
+            constexpr double limit = 1 << 29;
+            return !(v > -limit) ? -limit : v > limit ? limit : v;
+        };
+        const double from = clamp(first), to = clamp(last);
+        *start = static_cast<int>(from);
+        *size = static_cast<int>(to - from);
+    };
     Box box{};
-    box.x = a > 0 ? nearest(t[4]) : nearest(t[4] + a);
-    box.y = b > 0 ? nearest(t[5]) : nearest(t[5] + b);
-    box.width = static_cast<int>(std::fabs(a) + 0.5);
-    box.height = static_cast<int>(std::fabs(b) + 0.5);
+    edges(t[4], a, &box.x, &box.width);
+    edges(t[5], b, &box.y, &box.height);
     return box;
 }
 
