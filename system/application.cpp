@@ -311,6 +311,8 @@ zString get_program_directory() {
 
 int main_loop() {
     std::uint32_t last_idle_run = vxp::milliseconds() - frame_interval_ms;
+    // A rest left by an earlier loop knows nothing of the idle timers now.
+    idle_resting = false;
     for (;;) {
         bool retry = false;
         try {
