@@ -93,12 +93,12 @@ public:
     bool get_auto_render() const { return auto_render_ != 0; }
     void set_auto_render(bool on) {
         auto_render_ = on ? 1 : 0;
-        changed_ = true;
+        note_change();
     }
     void set_paint_origin(int x, int y) {
         paint_origin_x_ = x;
         paint_origin_y_ = y;
-        changed_ = true;
+        note_change();
     }
 
 protected:
