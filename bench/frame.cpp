@@ -5,11 +5,13 @@
 //
 //   with_display.sh frame [--frames N] [--idle SECONDS] [--chrome N] [--labels 0|1]
 //
-// It prints the median and fastest frame (window tick: frame hook, clear, page
-// copy, chrome, mouse tick, present), the floor (presenting a finished frame
-// alone, the least any frame costs) and their ratio; then the process's CPU time
-// over the idle period with the window on the idle list, the main loop running
-// and nothing happening, as a share of one core.
+// It prints the median and fastest forced full frame (window tick: frame hook,
+// clear, page copy, chrome, mouse tick, present; what every frame of a moving
+// pointer costs), the floor (presenting a finished frame alone, the least any
+// drawn frame costs) and their ratio; the cost of a frame-timer pass with nothing
+// new; then the process's CPU time over the idle period with the window's frame
+// timer on the idle list, the main loop running and nothing happening, as a share
+// of one core, with the frames drawn meanwhile.
 
 #include <sys/resource.h>
 
@@ -159,18 +161,30 @@ int run(const Options& o) {
         floor.push_back(now_seconds() - start);
     }
 
+    // A frame-timer pass with nothing new since the last frame.
+    std::vector<double> quiet;
+    window.tick();
+    for (int i = 0; i < o.frames; ++i) {
+        const double start = now_seconds();
+        window.tick_if_new();
+        quiet.push_back(now_seconds() - start);
+    }
+
     const double frame_ms = median(times) * 1000;
     const double floor_ms = median(floor) * 1000;
     std::printf("window %d x %d, %d chrome drawables (%s) over a copied %d x %d page, %d frames\n",
                 window_width, window_height, o.chrome, o.labels ? "labelled" : "no labels",
                 window_width, window_height, o.frames);
-    std::printf("frame: median %.3f ms, fastest %.3f ms\n", frame_ms,
+    std::printf("forced full frame: median %.3f ms, fastest %.3f ms\n", frame_ms,
                 *std::min_element(times.begin(), times.end()) * 1000);
     std::printf("floor (present only): median %.3f ms; frame / floor %.2f\n", floor_ms,
                 floor_ms > 0 ? frame_ms / floor_ms : 0.0);
 
+    std::printf("frame-timer pass with nothing new: median %.4f ms\n", median(quiet) * 1000);
+
     // Idle: the main loop runs frames from the idle list until a timer quits it.
     window.set_frame_timer(true, 0);
+    const std::uint64_t frames_before = window.get_frame_count();
     zTimer stop(false, nullptr, static_cast<int>(o.idle_seconds * 1000),
                 new zSimpleFunc(&quit_from_timer), 0);
     const double cpu_start = cpu_seconds();
@@ -178,8 +192,9 @@ int run(const Options& o) {
     main_loop();
     const double cpu = cpu_seconds() - cpu_start;
     const double wall = now_seconds() - wall_start;
-    std::printf("idle: %.1f s with the window open: CPU %.3f s, %.2f %% of one core\n", wall, cpu,
-                wall > 0 ? 100 * cpu / wall : 0.0);
+    std::printf("idle: %.1f s with the window open: CPU %.3f s, %.2f %% of one core, %llu frames\n",
+                wall, cpu, wall > 0 ? 100 * cpu / wall : 0.0,
+                static_cast<unsigned long long>(window.get_frame_count() - frames_before));
     window.set_frame_timer(false, 0);
     return 0;
 }

@@ -5,6 +5,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <utility>
@@ -94,9 +97,25 @@ bool present(WindowHandle window, const Raster& frame) {
             detail::set_native_error(SDL_GetError());
             return false;
         }
-        int rc = SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, shown->data(),
+        int rc = 0;
+        if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
+            // The display format's bytes are the surface's: rows go across as
+            // they are, in one piece when the rows lie alike.
+            const auto row = static_cast<std::size_t>(w) * 4;
+            auto* to = static_cast<std::uint8_t*>(surface->pixels);
+            const std::uint8_t* from = shown->data();
+            if (shown->stride() == surface->pitch && w == shown->width() && w == surface->w) {
+                std::memcpy(to, from, row * static_cast<std::size_t>(h));
+            } else {
+                for (int y = 0; y < h; ++y)
+                    std::memcpy(to + static_cast<std::ptrdiff_t>(y) * surface->pitch,
+                                from + y * shown->stride(), row);
+            }
+        } else {
+            rc = SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, shown->data(),
                                    static_cast<int>(shown->stride()), surface->format->format,
                                    surface->pixels, surface->pitch);
+        }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         if (rc != 0) {
             detail::set_native_error(SDL_GetError());

@@ -11,8 +11,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <list>
 #include <map>
 #include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/raster_pixel.h"
 #include "platform/window_internal.h"
@@ -174,7 +178,116 @@ bool fail(const std::string& text) {
     return false;
 }
 
+// ---- rendered glyphs
+
+struct GlyphKey {
+    std::uint32_t face = 0;  // a face id: the file, the size and the smoothing
+    FT_UInt glyph = 0;
+    bool operator==(const GlyphKey& other) const {
+        return face == other.face && glyph == other.glyph;
+    }
+};
+
+struct GlyphKeyHash {
+    std::size_t operator()(const GlyphKey& key) const {
+        return static_cast<std::size_t>(key.face) * 0x9E3779B1u ^ key.glyph;
+    }
+};
+
+// One coverage byte a pixel (one-bit glyphs hold 0 or 255), rows top down.
+struct Glyph {
+    int left = 0;  // from the pen
+    int top = 0;   // from the baseline up
+    int width = 0;
+    int rows = 0;
+    std::vector<std::uint8_t> coverage;
+
+    std::size_t bytes() const { return coverage.size() + sizeof(Glyph) + 64; }
+};
+
+class GlyphCache {
+public:
+    using Entry = std::pair<GlyphKey, Glyph>;
+
+    // The glyph held for the key, made the most recent; null when not held.
+    const Glyph* find(const GlyphKey& key) {
+        auto hit = index_.find(key);
+        if (hit == index_.end()) return nullptr;
+        entries_.splice(entries_.begin(), entries_, hit->second);
+        return &hit->second->second;
+    }
+
+    const Glyph* add(const GlyphKey& key, Glyph glyph) {
+        ++rasterised_;
+        bytes_ += glyph.bytes();
+        entries_.emplace_front(key, std::move(glyph));
+        index_[key] = entries_.begin();
+        // The glyph just added stays even when it alone is over the bound.
+        trim(1);
+        return &entries_.front().second;
+    }
+
+    std::uint32_t face_id(const std::string& file, int index, FT_Long em_x, FT_Long em_y,
+                          bool antialias) {
+        auto key = std::make_tuple(file, index, em_x, em_y, antialias);
+        auto hit = faces_.find(key);
+        if (hit != faces_.end()) return hit->second;
+        const auto id = static_cast<std::uint32_t>(faces_.size() + 1);
+        faces_.emplace(key, id);
+        return id;
+    }
+
+    std::size_t set_limit(std::size_t bytes) {
+        const std::size_t previous = limit_;
+        limit_ = bytes;
+        trim(0);
+        return previous;
+    }
+
+    void clear() {
+        index_.clear();
+        entries_.clear();
+        bytes_ = 0;
+    }
+
+    GlyphCacheStats stats() const { return {rasterised_, index_.size(), bytes_}; }
+
+private:
+    void trim(std::size_t keep) {
+        while (bytes_ > limit_ && entries_.size() > keep) {
+            bytes_ -= entries_.back().second.bytes();
+            index_.erase(entries_.back().first);
+            entries_.pop_back();
+        }
+    }
+
+    std::list<Entry> entries_;  // most recent first
+    std::unordered_map<GlyphKey, std::list<Entry>::iterator, GlyphKeyHash> index_;
+    std::map<std::tuple<std::string, int, FT_Long, FT_Long, bool>, std::uint32_t> faces_;
+    std::size_t bytes_ = 0;
+    // Room for the Latin glyphs of some hundred faces at text sizes.
+    std::size_t limit_ = std::size_t{8} << 20;
+    std::uint64_t rasterised_ = 0;
+};
+
+GlyphCache& glyph_cache() {
+    static GlyphCache cache;
+    return cache;
+}
+
 }  // namespace
+
+GlyphCacheStats glyph_cache_stats() {
+    return glyph_cache().stats();
+}
+
+std::size_t set_glyph_cache_limit(std::size_t bytes) {
+    return glyph_cache().set_limit(bytes);
+}
+
+void clear_glyph_cache() {
+    glyph_cache().clear();
+}
 
 const char* generic_face_family(GenericFace face) {
     switch (face) {
@@ -219,6 +332,7 @@ struct TextFace::Impl {
     FT_Render_Mode render_mode = FT_RENDER_MODE_NORMAL;
     int underline_offset = 0;  // from the baseline down to the underline's top
     int underline_thickness = 1;
+    std::uint32_t glyph_face = 0;  // the glyph cache's id of this file, size and smoothing
     mutable std::array<int, 256> advances{};
     mutable std::array<bool, 256> advance_known{};
 
@@ -228,6 +342,40 @@ struct TextFace::Impl {
 
     FT_UInt glyph_index(unsigned char c) const {
         return FT_Get_Char_Index(face, windows_1252_to_unicode(c));
+    }
+
+    // The rendered glyph of a character, from the cache or rendered now. A glyph
+    // that cannot be rendered, or not as a down-flowing bitmap, is held empty.
+    const Glyph& glyph(unsigned char c) const {
+        const GlyphKey key{glyph_face, glyph_index(c)};
+        GlyphCache& cache = glyph_cache();
+        if (const Glyph* held = cache.find(key)) return *held;
+        Glyph made;
+        if (FT_Load_Glyph(face, key.glyph, load_flags) == 0 &&
+            FT_Render_Glyph(face->glyph, render_mode) == 0) {
+            const FT_GlyphSlot slot = face->glyph;
+            const FT_Bitmap& bitmap = slot->bitmap;
+            const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+            if ((mono || bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) && bitmap.pitch >= 0) {
+                made.left = slot->bitmap_left;
+                made.top = slot->bitmap_top;
+                made.width = static_cast<int>(bitmap.width);
+                made.rows = static_cast<int>(bitmap.rows);
+                made.coverage.resize(static_cast<std::size_t>(made.width) *
+                                     static_cast<std::size_t>(made.rows));
+                std::uint8_t* out = made.coverage.data();
+                for (unsigned row = 0; row < bitmap.rows; ++row) {
+                    const unsigned char* line =
+                        bitmap.buffer + static_cast<std::int64_t>(row) * bitmap.pitch;
+                    for (unsigned col = 0; col < bitmap.width; ++col) {
+                        *out++ = mono ? static_cast<std::uint8_t>(
+                                            ((line[col >> 3] >> (7 - (col & 7))) & 1) * 255)
+                                      : line[col];
+                    }
+                }
+            }
+        }
+        return *cache.add(key, std::move(made));
     }
 
     // The one walk over a run that measuring and drawing share: the pen moves by
@@ -317,6 +465,7 @@ std::unique_ptr<TextFace> TextFace::create(const FontRequest& request) {
 
     impl->load_flags = request.antialias ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO;
     impl->render_mode = request.antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO;
+    impl->glyph_face = glyph_cache().face_id(file.file, file.index, em_x, em_y, request.antialias);
 
     const FT_Fixed y_scale = face->size->metrics.y_scale;
     const FT_Fixed x_scale = face->size->metrics.x_scale;
@@ -440,28 +589,18 @@ void TextFace::draw(Raster& target, int x, int y, const char* text, std::size_t 
         unsigned char c = static_cast<unsigned char>(text[i]);
         std::int64_t next = pen + walk.step(c);
         // Glyphs wholly left or right of the clip need no rendering.
-        if (pen + margin >= painter.clip.left && pen - margin < painter.clip.right &&
-            FT_Load_Glyph(impl.face, impl.glyph_index(c), impl.load_flags) == 0 &&
-            FT_Render_Glyph(impl.face->glyph, impl.render_mode) == 0) {
-            const FT_GlyphSlot slot = impl.face->glyph;
-            const FT_Bitmap& bitmap = slot->bitmap;
-            const std::int64_t left = pen + slot->bitmap_left;
-            const std::int64_t top = baseline - slot->bitmap_top;
-            const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
-            // The renderer makes down-flowing bitmaps; anything else is skipped.
-            if ((mono || bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) && bitmap.pitch >= 0) {
-                for (unsigned row = 0; row < bitmap.rows; ++row) {
-                    const std::int64_t py = top + row;
-                    if (py < painter.clip.top || py >= painter.clip.bottom) continue;
-                    const unsigned char* line =
-                        bitmap.buffer + static_cast<std::int64_t>(row) * bitmap.pitch;
-                    for (unsigned col = 0; col < bitmap.width; ++col) {
-                        const std::int64_t px = left + col;
-                        if (px < painter.clip.left || px >= painter.clip.right) continue;
-                        unsigned coverage =
-                            mono ? ((line[col >> 3] >> (7 - (col & 7))) & 1) * 255 : line[col];
-                        painter.put(static_cast<int>(px), static_cast<int>(py), coverage);
-                    }
+        if (pen + margin >= painter.clip.left && pen - margin < painter.clip.right) {
+            const Glyph& glyph = impl.glyph(c);
+            const std::int64_t left = pen + glyph.left;
+            const std::int64_t top = baseline - glyph.top;
+            const std::uint8_t* coverage = glyph.coverage.data();
+            for (int row = 0; row < glyph.rows; ++row, coverage += glyph.width) {
+                const std::int64_t py = top + row;
+                if (py < painter.clip.top || py >= painter.clip.bottom) continue;
+                for (int col = 0; col < glyph.width; ++col) {
+                    const std::int64_t px = left + col;
+                    if (px < painter.clip.left || px >= painter.clip.right) continue;
+                    painter.put(static_cast<int>(px), static_cast<int>(py), coverage[col]);
                 }
             }
         }

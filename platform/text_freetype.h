@@ -93,6 +93,20 @@ struct TextSpacing {
     int justify_breaks = 0;
 };
 
+// Rendered glyphs are kept in one cache shared by every face, keyed by the face
+// file, the size asked of it, the smoothing and the glyph, and bounded in bytes
+// (the least recently drawn glyph goes first). Drawing from the cache gives
+// exactly the pixels that rendering again would.
+struct GlyphCacheStats {
+    std::uint64_t rasterised = 0;  // glyphs rendered by FreeType since the start
+    std::size_t glyphs = 0;        // held now
+    std::size_t bytes = 0;         // held now, coverage and bookkeeping
+};
+GlyphCacheStats glyph_cache_stats();
+// Sets the bound (evicting at once down to it) and answers the previous one.
+std::size_t set_glyph_cache_limit(std::size_t bytes);
+void clear_glyph_cache();
+
 class TextFace {
 public:
     // Null with the last error set (error::native_failure with FreeType's or

@@ -1,5 +1,6 @@
 #include "system/application.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -51,6 +52,35 @@ std::atomic<bool> pump_busy{false};
 // About 60 frames a second while idle timers exist.
 constexpr std::uint32_t frame_interval_ms = 16;
 
+// GUI thread only.
+std::uint64_t dispatch_count = 0;
+// A walk of the main loop in progress, and how many of its idle functions rested.
+bool main_loop_walk = false;
+zUInt32 rested_in_walk = 0;
+// Every idle function of the last walk rested and nothing has been taken since.
+bool idle_resting = false;
+bool idle_pass_asked = false;
+std::uint32_t idle_pass_deadline = 0;
+
+bool is_due(std::uint32_t now, std::uint32_t deadline) {
+    return static_cast<std::int32_t>(now - deadline) >= 0;
+}
+
+void run_main_loop_walk() {
+    idle_pass_asked = false;
+    rested_in_walk = 0;
+    main_loop_walk = true;
+    try {
+        run_idle_timers();
+    } catch (...) {
+        main_loop_walk = false;
+        idle_resting = false;
+        throw;
+    }
+    main_loop_walk = false;
+    idle_resting = rested_in_walk != 0 && rested_in_walk >= idle_timers().length();
+}
+
 // On the timer thread: only ask. Pumping here would run the idle functions
 // (frames, drawing) off the GUI thread.
 void pump_timer_function() {
@@ -85,6 +115,7 @@ const zClassConstructor application_registration(&application_registration_funct
     (set_framework_procedure(&wnd_proc), true);
 
 void note_taken(const vxp::Message& message) {
+    if (!message.window) ++dispatch_count;
     last_taken_was_quit = message.code == vxp::msg::quit && !message.window;
     if (last_taken_was_quit) {
         // The quit message may come from the queue's own quit request (not
@@ -108,22 +139,37 @@ void quit_after_report() {
 // One pass: drain the queue, then run the idle timers or wait for a message.
 void main_loop_pass(std::uint32_t& last_idle_run) {
     vxp::Message message;
+    bool took = false;
     while (vxp::peek_message(message, vxp::WindowHandle{}, 0, 0, vxp::pm::remove)) {
+        took = true;
         note_taken(message);
         translate_and_dispatch(message);
     }
     report_timer_failures();
     if (any_idle_timers()) {
-        // Never blocks for long while idle timers exist, but waits for a message
-        // or the next frame deadline instead of spinning.
+        // Waits for a message or the next frame deadline instead of spinning, and
+        // for as long as it takes while the idle functions rest.
+        if (took) idle_resting = false;
         std::uint32_t now = vxp::milliseconds();
-        if (now - last_idle_run >= frame_interval_ms) {
+        const bool asked = idle_pass_asked && is_due(now, idle_pass_deadline);
+        if (now - last_idle_run >= frame_interval_ms && (!idle_resting || asked)) {
             last_idle_run = now;
-            run_idle_timers();
+            run_main_loop_walk();
         }
         if (quit_flag.load()) return;
-        std::uint32_t elapsed = vxp::milliseconds() - last_idle_run;
-        if (elapsed < frame_interval_ms) vxp::wait_message(frame_interval_ms - elapsed);
+        now = vxp::milliseconds();
+        const std::uint32_t elapsed = now - last_idle_run;
+        const std::uint32_t pace = elapsed < frame_interval_ms ? frame_interval_ms - elapsed : 0;
+        if (!idle_resting) {
+            if (pace != 0) vxp::wait_message(pace);
+        } else if (!idle_pass_asked) {
+            vxp::wait_message();
+        } else {
+            const std::uint32_t until =
+                is_due(now, idle_pass_deadline) ? 0 : idle_pass_deadline - now;
+            const std::uint32_t wait = std::max(pace, until);
+            if (wait != 0) vxp::wait_message(wait);
+        }
         return;
     }
     if (quit_flag.load()) return;
@@ -265,6 +311,8 @@ zString get_program_directory() {
 
 int main_loop() {
     std::uint32_t last_idle_run = vxp::milliseconds() - frame_interval_ms;
+    // A rest left by an earlier loop knows nothing of the idle timers now.
+    idle_resting = false;
     for (;;) {
         bool retry = false;
         try {
@@ -284,6 +332,22 @@ int main_loop() {
         if (quit_flag.load() && !retry) break;
     }
     return last_taken_was_quit ? last_quit_code : 0;
+}
+
+void rest_idle() {
+    if (main_loop_walk) ++rested_in_walk;
+}
+
+void request_idle_pass(int delay_ms) {
+    if (!vxp::is_gui_thread()) return;
+    const std::uint32_t deadline =
+        vxp::milliseconds() + static_cast<std::uint32_t>(std::max(0, delay_ms));
+    if (!idle_pass_asked || !is_due(deadline, idle_pass_deadline)) idle_pass_deadline = deadline;
+    idle_pass_asked = true;
+}
+
+std::uint64_t get_dispatch_count() {
+    return dispatch_count;
 }
 
 void pump_messages(bool run_idle, int filter) {
@@ -368,6 +432,7 @@ bool is_pump_requested() {
 
 vxp::LResult wnd_proc(vxp::WindowHandle window, std::uint32_t code, vxp::WParam wparam,
                       vxp::LParam lparam) {
+    if (vxp::is_gui_thread()) ++dispatch_count;
     for (;;) {
         try {
             vxp::WindowHandle target = window;

@@ -84,9 +84,23 @@ zString get_program_directory();
 // Runs until the quit flag is set; answers the exit code of the quit message
 // when that was the last message taken, else 0. Every pass also reports the
 // timer functions' failures posted meanwhile. While an idle timer exists the
-// loop never blocks for long: it runs the idle timers about 60 times a second and
-// waits for messages in between.
+// loop runs the idle timers at most about 60 times a second and waits for
+// messages in between. When every idle function of the last walk rested (see
+// rest_idle), the loop runs no walk until it takes a message or a requested pass
+// falls due, and until then it waits without a timeout or until that pass.
 int main_loop();
+
+// Called by an idle function during a walk of the main loop: it needs no further
+// walk until a message is taken or request_idle_pass asks for one. Elsewhere it
+// does nothing.
+void rest_idle();
+// Asks the main loop for a walk of the idle timers no later than delay_ms from
+// now (still no sooner than its pacing allows). GUI thread.
+void request_idle_pass(int delay_ms);
+// The messages handled by the framework window procedure and the thread messages
+// the main loop and the pump took, counted since the start; a change means that
+// something may be new.
+std::uint64_t get_dispatch_count();
 
 // One pass of the pump: dispatches waiting messages (filter 1: mouse moves only,
 // any other value: all), reports the timer functions' failures posted meanwhile,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "foundation/class_registry.h"
 #include "foundation/error_reporter.h"
@@ -11,6 +12,7 @@
 #include "graphics/gdi_surface.h"
 #include "graphics/surface.h"
 #include "platform/clock.h"
+#include "platform/message_queue.h"
 #include "system/application.h"
 #include "ui/draw_base.h"
 #include "ui/mouse.h"
@@ -67,6 +69,36 @@ private:
     zSurfaceBase* surface_;
 };
 
+// Messages handled inside frames (a frame's own presenting, pumps nested in a
+// frame) are nothing new for the next frame of any window: two windows would
+// otherwise keep each other drawing.
+int frame_depth = 0;
+std::uint64_t frame_start_count = 0;
+std::uint64_t messages_in_frames = 0;
+
+std::uint64_t messages_outside_frames() {
+    const std::uint64_t count = get_dispatch_count();
+    std::uint64_t inside = messages_in_frames;
+    if (frame_depth > 0) inside += count - frame_start_count;
+    return count - inside;
+}
+
+class zFrameDepth {
+public:
+    zFrameDepth() {
+        if (frame_depth++ == 0) frame_start_count = get_dispatch_count();
+    }
+    zFrameDepth(const zFrameDepth&) = delete;
+    zFrameDepth& operator=(const zFrameDepth&) = delete;
+    ~zFrameDepth() {
+        if (--frame_depth == 0) messages_in_frames += get_dispatch_count() - frame_start_count;
+    }
+};
+
+bool is_due(std::uint32_t now, std::uint32_t deadline) {
+    return static_cast<std::int32_t>(now - deadline) >= 0;
+}
+
 }  // namespace
 
 void zWindow::zWindowClassDeleter::operator()(zWindowClass* window_class) const {
@@ -83,9 +115,8 @@ zWindow::zWindow(zOwnClass own_class, int x, int y, int width, int height)
       root_(0, 0) {
     // The class stays registered; its object is not needed once the window exists.
     own_class.reset();
-    zFuncBase* frame = new zMethod(this, &zWindow::tick);
-    frame_timer_.set_idle_function(frame);
-    frame_timer_.set_timer_function(frame);
+    frame_timer_.set_idle_function(new zMethod(this, &zWindow::tick_if_new));
+    frame_timer_.set_timer_function(new zMethod(this, &zWindow::tick));
     set_display_mode(nullptr);
     std::unique_ptr<zSurfaceBase> surface(new zSurface(this, get_window()));
     zMouse::apply_cursor(zMouse::get_current_cursor());
@@ -110,9 +141,8 @@ zWindow::zWindow(const zWindow& other)
     min_size_ = other.min_size_;
     min_width_ = other.min_width_;
     min_height_ = other.min_height_;
-    zFuncBase* frame = new zMethod(this, &zWindow::tick);
-    frame_timer_.set_idle_function(frame);
-    frame_timer_.set_timer_function(frame);
+    frame_timer_.set_idle_function(new zMethod(this, &zWindow::tick_if_new));
+    frame_timer_.set_timer_function(new zMethod(this, &zWindow::tick));
 }
 
 zWindow::~zWindow() {
@@ -228,6 +258,7 @@ void zWindow::on_paint() {
             surface_->resize(rect.width(), rect.height());
             resized_ = 0;
         }
+        changed_ = true;
     }
     const bool gdi = has_gdi_surface();
     if (gdi) surface_->set_origin(paint_origin_x_, paint_origin_y_);
@@ -294,6 +325,20 @@ void zWindow::tick() {
     const std::uint32_t now = vxp::milliseconds();
     if (last_tick_time_ == 0) last_tick_time_ = now;
     const int elapsed = static_cast<int>(now - last_tick_time_);
+    // Only a frame timer on the GUI thread keeps the books of what is new.
+    std::optional<zFrameDepth> depth;
+    if (vxp::is_gui_thread()) depth.emplace();
+    struct zSeen {
+        zWindow& window;
+        bool gui;
+        ~zSeen() {
+            if (gui) window.seen_messages_ = messages_outside_frames();
+        }
+    } seen{*this, depth.has_value()};
+    // What asks for a frame during this one asks for the next.
+    changed_ = false;
+    frame_asked_ = false;
+    ++frame_count_;
     zTickScope scope(in_tick_, last_tick_time_, now, surface_);
     // A frame starts with clean stacks even when the last one ended in an exception.
     if (surface_ != nullptr) surface_->reset_stacks();
@@ -305,6 +350,28 @@ void zWindow::tick() {
     }
     zMouse::tick(surface_, 0);
     if (drawing) surface_->swap();
+}
+
+bool zWindow::tick_if_new() {
+    if (in_tick_ != 0) return false;
+    const std::uint32_t now = vxp::milliseconds();
+    if (changed_ || (frame_asked_ && is_due(now, frame_deadline_)) ||
+        messages_outside_frames() != seen_messages_) {
+        tick();
+        rest_idle();
+        return true;
+    }
+    if (frame_asked_) request_idle_pass(static_cast<int>(frame_deadline_ - now));
+    rest_idle();
+    return false;
+}
+
+void zWindow::request_frame(int delay_ms) {
+    const std::uint32_t deadline =
+        vxp::milliseconds() + static_cast<std::uint32_t>(std::max(0, delay_ms));
+    if (!frame_asked_ || !is_due(deadline, frame_deadline_)) frame_deadline_ = deadline;
+    frame_asked_ = true;
+    request_idle_pass(delay_ms);
 }
 
 void zWindow::on_frame(int /*elapsed*/) {}
@@ -336,6 +403,12 @@ void zWindow::add_drawable(zDrawBase* drawable) {
     if (drawable == nullptr) return;
     root_.add_child(drawable);
     invalidate_drawable(drawable);
+    note_change();
+}
+
+void zWindow::note_change() {
+    changed_ = true;
+    request_idle_pass(0);
 }
 
 zDrawBase* zWindow::remove_drawable(zDrawBase* drawable) {
@@ -343,10 +416,12 @@ zDrawBase* zWindow::remove_drawable(zDrawBase* drawable) {
     if (root_.remove_child(drawable) == nullptr) return nullptr;
     drawable->set_parent(nullptr);
     invalidate_drawable(drawable);
+    note_change();
     return drawable;
 }
 
 void zWindow::clear() {
+    note_change();
     while (root_.get_count() > 0) root_.delete_child(root_.get_at(root_.get_count() - 1));
     while (children_.length() > 0) {
         auto* child = static_cast<zWindowCore*>(children_.pop_stack());

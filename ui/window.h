@@ -3,6 +3,13 @@
 // its own, a root drawing group holding everything shown in it, a list of child
 // windows and a frame timer. It renders frames instead of answering invalidation:
 // each tick draws the whole tree into the back buffer and presents it.
+//
+// Frames: the frame timer draws a frame only when something is new since the last
+// one: a message handled outside frames (input, paint, size, timers and posts all
+// come as messages), a drawable added or removed, a surface change, or a frame a
+// drawable asked for with request_frame falling due. Otherwise it draws and
+// presents nothing and lets the main loop sleep. Drawables that change with time
+// ask for their next frame each time they draw.
 
 #include <climits>
 #include <cstdint>
@@ -51,7 +58,8 @@ public:
 
     // interval 0 stops the timer thread's ticks.
     virtual void set_frame_timer(bool idle, int interval);
-    // One frame; does nothing while a frame of this window runs.
+    // One frame whether or not anything is new; does nothing while a frame of
+    // this window runs.
     virtual void tick();
     // elapsed: milliseconds since the previous frame, 0 on the first.
     virtual void on_frame(int elapsed);
@@ -59,6 +67,14 @@ public:
     virtual void draw_tree(int argument);
 
     // ---- other operations
+
+    // What the frame timer calls: a frame when something is new, else nothing.
+    // Answers whether it drew.
+    bool tick_if_new();
+    // Draw again no later than delay_ms from now (0: at the next pass of the loop).
+    void request_frame(int delay_ms);
+    // Frames drawn and presented by this window so far.
+    std::uint64_t get_frame_count() const { return frame_count_; }
 
     void add_drawable(zDrawBase* drawable);
     // The drawable given up (not deleted), or null when it is not in the root group.
@@ -75,10 +91,14 @@ public:
     const zDynamicArray& get_child_windows() const { return children_; }
     bool is_in_tick() const { return in_tick_ != 0; }
     bool get_auto_render() const { return auto_render_ != 0; }
-    void set_auto_render(bool on) { auto_render_ = on ? 1 : 0; }
+    void set_auto_render(bool on) {
+        auto_render_ = on ? 1 : 0;
+        note_change();
+    }
     void set_paint_origin(int x, int y) {
         paint_origin_x_ = x;
         paint_origin_y_ = y;
+        note_change();
     }
 
 protected:
@@ -95,6 +115,7 @@ private:
     zWindow(zOwnClass own_class, int x, int y, int width, int height);
     bool has_gdi_surface() const;
     void invalidate_drawable(zDrawBase* drawable);
+    void note_change();
     void detach_children();
     bool owns_parts() const { return owns_parts_; }
 
@@ -111,4 +132,10 @@ private:
     unsigned char auto_render_ = 1;
     int icon_ = 0;
     bool owns_parts_ = true;
+    // Frame bookkeeping: what the last frame saw.
+    bool changed_ = true;
+    bool frame_asked_ = false;
+    std::uint32_t frame_deadline_ = 0;
+    std::uint64_t seen_messages_ = 0;
+    std::uint64_t frame_count_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -348,3 +349,93 @@ TEST(TextFaceEncoding, Windows1252BothWays) {
 }
 
 }  // namespace
+
+// Draws a run on a fresh buffer and answers its pixels.
+std::vector<std::uint32_t> drawn(const TextFace& face, const std::string& text, int depth) {
+    auto raster = Raster::create(240, 40, depth);
+    raster->set_back_colour(pack_colour(raster->format(), 10, 20, 30));
+    raster->clear();
+    raster->set_clip(RasterRect{4, 2, 230, 36});
+    face.draw(*raster, 2, 1, text.data(), text.size(), pack_colour(raster->format(), 250, 240, 5));
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < raster->height(); ++y)
+        for (int x = 0; x < raster->width(); ++x) pixels.push_back(raster->pixel_at(x, y));
+    return pixels;
+}
+
+std::uint64_t rasterised() {
+    return glyph_cache_stats().rasterised;
+}
+
+// Restores the cache's bound and empties it around a test.
+class GlyphCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        limit_ = set_glyph_cache_limit(std::size_t{8} << 20);
+        clear_glyph_cache();
+    }
+    void TearDown() override {
+        set_glyph_cache_limit(limit_);
+        clear_glyph_cache();
+    }
+    std::size_t limit_ = 0;
+};
+
+TEST_F(GlyphCacheTest, DrawingAgainRendersNoGlyphAndGivesTheSamePixels) {
+    const std::string text = "Item 12 Item 21 \xe9";  // five distinct glyphs and a blank
+    for (bool antialias : {false, true}) {
+        SCOPED_TRACE(antialias ? "antialiased" : "one-bit");
+        clear_glyph_cache();
+        auto face = make_face("Arial", -13, antialias);
+        ASSERT_TRUE(face);
+        const std::uint64_t before = rasterised();
+        const auto first = drawn(*face, text, 32);
+        EXPECT_EQ(rasterised() - before, 8u);  // I t e m space 1 2 é
+        const auto again = drawn(*face, text, 32);
+        EXPECT_EQ(rasterised() - before, 8u);
+        EXPECT_EQ(again, first);
+        // A second face of the same file, size and smoothing shares the glyphs.
+        auto same = make_face("Helvetica", -13, antialias);
+        ASSERT_TRUE(same);
+        EXPECT_EQ(drawn(*same, text, 32), first);
+        EXPECT_EQ(rasterised() - before, 8u);
+        // Another size, another smoothing or another format: glyphs of their own
+        // where the face differs, none where only the buffer does.
+        auto larger = make_face("Arial", -14, antialias);
+        drawn(*larger, text, 32);
+        EXPECT_EQ(rasterised() - before, 16u);
+        drawn(*face, text, 16);
+        EXPECT_EQ(rasterised() - before, 16u);
+    }
+}
+
+TEST_F(GlyphCacheTest, EvictedGlyphsAreRenderedAgainToTheSamePixels) {
+    auto face = make_face("Times New Roman", -18, true);
+    ASSERT_TRUE(face);
+    const std::string text = "abcabc";
+    const auto first = drawn(*face, text, 24);
+    ASSERT_EQ(glyph_cache_stats().glyphs, 3u);
+    // No room: the bound empties the cache, and every character then evicts
+    // the one before.
+    set_glyph_cache_limit(1);
+    EXPECT_EQ(glyph_cache_stats().glyphs, 0u);
+    const std::uint64_t before = rasterised();
+    EXPECT_EQ(drawn(*face, text, 24), first);
+    EXPECT_EQ(rasterised() - before, 6u);
+    EXPECT_LE(glyph_cache_stats().glyphs, 1u);
+
+    // Least recently drawn goes first: with room for two glyphs of that size,
+    // drawing "a" again keeps it over "e", so "c" evicts "e".
+    set_glyph_cache_limit(std::size_t{8} << 20);
+    clear_glyph_cache();
+    drawn(*face, "ae", 24);
+    set_glyph_cache_limit(glyph_cache_stats().bytes + 64);
+    drawn(*face, "a", 24);
+    drawn(*face, "c", 24);
+    ASSERT_EQ(glyph_cache_stats().glyphs, 2u);
+    const std::uint64_t mark = rasterised();
+    drawn(*face, "a", 24);
+    EXPECT_EQ(rasterised(), mark);
+    drawn(*face, "e", 24);
+    EXPECT_EQ(rasterised(), mark + 1);
+}

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app_test_support.h"
 #include "foundation/exceptions.h"
@@ -75,6 +76,39 @@ TEST_P(FramePace, OneFramePerIntervalAndAWaitBetween) {
     EXPECT_EQ(main_loop(), 0);
     EXPECT_EQ(idle->calls.load(), 4);
     EXPECT_EQ(probe.timeouts(), c.expected_timeouts);
+}
+
+// The loop rests only while every idle function of the last walk rested: one
+// that did not keeps the pacing.
+TEST_F(MainLoopTest, ARestNeedsEveryIdleFunctionOfTheWalk) {
+    SteppedClock clock;
+    WaitProbe probe;
+    probe.on_wait = [&](int timeout_ms) {
+        if (timeout_ms > 0) clock.advance(static_cast<std::uint32_t>(timeout_ms));
+    };
+    auto* resting = new CountingFunc;
+    resting->action = [](int) { rest_idle(); };
+    zTimer calm(true, resting, 0, nullptr, 1, 0);
+    {
+        auto* busy = new CountingFunc;
+        busy->action = [](int call) {
+            if (call == 3) quit();
+        };
+        zTimer moving(true, busy, 0, nullptr, 1, 0);
+        EXPECT_EQ(main_loop(), 0);
+        EXPECT_EQ(probe.timeouts(), (std::vector<int>{16, 16}));
+    }
+    // Alone, the resting one is walked once and then waits for a pass it asked for.
+    pump_messages(false, 0);  // the first loop's quit message
+    reset_quit_state();
+    resting->action = [](int call) {
+        rest_idle();
+        if (call == 4) request_idle_pass(250);
+        if (call == 5) quit();
+    };
+    EXPECT_EQ(main_loop(), 0);
+    EXPECT_EQ(resting->calls.load(), 5);
+    EXPECT_EQ(probe.timeouts(), (std::vector<int>{16, 16, 250}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

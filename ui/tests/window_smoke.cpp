@@ -55,7 +55,8 @@ public:
     std::vector<std::vector<int>> ups;
 };
 
-// Quits the main loop after a number of frames.
+// Moves all the time (each frame asks for the next at once) and quits the main
+// loop after a number of frames.
 class zCountingWindow : public zWindow {
 public:
     zCountingWindow(int x, int y, int width, int height, std::size_t frames)
@@ -63,6 +64,7 @@ public:
     void on_frame(int elapsed) override {
         elapsed_times.push_back(elapsed);
         if (elapsed_times.size() == frames_) quit();
+        request_frame(0);
     }
     std::vector<int> elapsed_times;
 
@@ -161,7 +163,7 @@ TEST_F(WindowSmoke, FramesShowTheDrawablesAndThePointerReachesAControl) {
     EXPECT_EQ(control.ups[0], (std::vector<int>{60, 45}));
 }
 
-TEST_F(WindowSmoke, TheMainLoopPacesFramesOfAnIdleWindowWithoutSpinning) {
+TEST_F(WindowSmoke, TheMainLoopPacesFramesOfAMovingWindowWithoutSpinning) {
     reset_quit_state();
     {
         // Each wait of the loop lasts as long as it asked for, on a clock of our own.

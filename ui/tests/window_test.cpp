@@ -9,12 +9,14 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/exceptions.h"
 #include "graphics/surface.h"
 #include "platform/clock.h"
 #include "platform/present.h"
+#include "platform/tests/wait_probe.h"
 #include "platform/window_system.h"
 #include "system/application.h"
 #include "system/timer.h"
@@ -520,11 +522,152 @@ TEST_F(WindowTest, AnIdleFrameTimerTicksFromTheIdleList) {
     EXPECT_TRUE(window.get_frame_timer().is_idle());
     run_idle_timers();
     fake_now += 16;
+    window.request_frame(0);
     run_idle_timers();
     EXPECT_EQ(window.frames, (std::vector<int>{0, 16}));
     window.set_frame_timer(false, 0);
+    window.request_frame(0);
     run_idle_timers();
     EXPECT_EQ(window.frames.size(), 2u);
+}
+
+// A pass of the idle list 16 ms after the last.
+void idle_pass() {
+    fake_now += 16;
+    run_idle_timers();
+}
+
+struct NewCase {
+    const char* name;
+    std::function<void(zWindow& window, zProbeDrawable*& kept)> cause;
+};
+
+// An idle window draws and presents its first frame, then nothing while nothing
+// is new; each kind of news gives exactly one frame more.
+TEST_F(WindowTest, AFrameWithNothingNewDrawsNothing) {
+    const NewCase cases[] = {
+        {"a message",
+         [](zWindow& window, zProbeDrawable*&) {
+             vxp::post_message(window.get_window(), msg::user + 5);
+             pump_messages(false, 0);
+         }},
+        {"a sent message",
+         [](zWindow& window, zProbeDrawable*&) {
+             vxp::send_message(window.get_window(), msg::user + 5);
+         }},
+        {"a drawable added",
+         [](zWindow& window, zProbeDrawable*&) {
+             window.add_drawable(new zProbeDrawable(0, 0, 2, 2));
+         }},
+        {"a drawable removed",
+         [](zWindow& window, zProbeDrawable*& kept) {
+             delete window.remove_drawable(kept);
+             kept = nullptr;
+         }},
+        {"a frame asked for", [](zWindow& window, zProbeDrawable*&) { window.request_frame(0); }},
+        {"the auto-render switch",
+         [](zWindow& window, zProbeDrawable*&) { window.set_auto_render(true); }},
+    };
+    for (const NewCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        zProbeWindow window(0, 0, 40, 30);
+        auto* probe = new zProbeDrawable(0, 0, 10, 10);
+        auto* other = new zProbeDrawable(20, 20, 30, 30);
+        window.add_drawable(probe);
+        window.add_drawable(other);
+        window.set_frame_timer(true, 0);
+        for (int i = 0; i < 4; ++i) idle_pass();
+        EXPECT_EQ(window.get_frame_count(), 1u);
+        EXPECT_EQ(probe->arguments.size(), 1u);
+        const vxp::Raster* shown = vxp::presented_frame(window.get_window());
+        ASSERT_NE(shown, nullptr);
+        // Nothing presented since: the shown frame keeps a mark made in it.
+        auto* marked = const_cast<vxp::Raster*>(shown);
+        marked->set_colour(0x123456);
+        marked->pixel(39, 0);
+
+        c.cause(window, other);
+        for (int i = 0; i < 4; ++i) idle_pass();
+        EXPECT_EQ(window.get_frame_count(), 2u);
+        EXPECT_EQ(probe->arguments.size(), 2u);
+        // The drawn frame counts its time from the frame before it.
+        EXPECT_EQ(window.frames, (std::vector<int>{0, 64}));
+        EXPECT_NE(vxp::presented_frame(window.get_window())->pixel_at(39, 0), 0x123456u);
+        window.set_frame_timer(false, 0);
+    }
+}
+
+TEST_F(WindowTest, AFrameAskedForLaterIsDrawnWhenItFallsDue) {
+    zProbeWindow window(0, 0, 40, 30);
+    window.set_frame_timer(true, 0);
+    idle_pass();
+    window.request_frame(50);
+    window.request_frame(80);  // the earlier deadline holds
+    for (int i = 0; i < 3; ++i) idle_pass();
+    EXPECT_EQ(window.frames.size(), 1u);
+    idle_pass();  // 64 ms after the request
+    EXPECT_EQ(window.frames, (std::vector<int>{0, 64}));
+    idle_pass();
+    idle_pass();
+    EXPECT_EQ(window.frames.size(), 2u);
+    window.set_frame_timer(false, 0);
+}
+
+// A frame that handles messages of its own (presenting, a nested pump) gives
+// neither this window nor another one anything new: two windows do not keep
+// each other drawing.
+TEST_F(WindowTest, MessagesInsideFramesAreNothingNew) {
+    zProbeWindow first(0, 0, 40, 30);
+    zProbeWindow second(50, 0, 40, 30);
+    for (zProbeWindow* window : {&first, &second}) {
+        window->during_frame = [window] { vxp::send_message(window->get_window(), msg::user + 7); };
+        window->set_frame_timer(true, 0);
+    }
+    for (int i = 0; i < 5; ++i) idle_pass();
+    EXPECT_EQ(first.get_frame_count(), 1u);
+    EXPECT_EQ(second.get_frame_count(), 1u);
+    // A message outside the frames reaches both.
+    vxp::send_message(first.get_window(), msg::user + 7);
+    for (int i = 0; i < 5; ++i) idle_pass();
+    EXPECT_EQ(first.get_frame_count(), 2u);
+    EXPECT_EQ(second.get_frame_count(), 2u);
+    first.set_frame_timer(false, 0);
+    second.set_frame_timer(false, 0);
+}
+
+// The main loop sleeps while the window has nothing new: until the frame a
+// drawable asked for, then without a timeout until a message comes, and the
+// frame after that message keeps to the loop's 16 ms pacing.
+TEST_F(WindowTest, TheMainLoopWaitsForTheNextAskedFrameOrMessage) {
+    reset_quit_state();
+    {
+        vxp_test::WaitProbe probe;
+        probe.on_wait = [](int timeout_ms) {
+            if (timeout_ms > 0) fake_now += static_cast<std::uint32_t>(timeout_ms);
+        };
+        zProbeWindow window(0, 0, 40, 30);
+        auto* probe_drawable = new zProbeDrawable(0, 0, 10, 10);
+        window.add_drawable(probe_drawable);
+        window.during_frame = [&] {
+            if (window.frames.size() == 1) window.request_frame(100);
+            if (window.frames.size() == 3) quit();
+        };
+        window.set_frame_timer(true, 0);
+        std::thread poster([&] {
+            // A loop that never waits without a timeout is stopped, not left hanging.
+            if (probe.await(1, true))
+                vxp::post_message(window.get_window(), msg::user + 3);
+            else
+                quit();
+        });
+        main_loop();
+        poster.join();
+        window.set_frame_timer(false, 0);
+        EXPECT_EQ(window.frames, (std::vector<int>{0, 100, 16}));
+        EXPECT_EQ(probe.timeouts(), (std::vector<int>{100, -1, 16}));
+        EXPECT_EQ(probe_drawable->arguments.size(), 3u);
+    }
+    reset_quit_state();
 }
 
 TEST_F(WindowTest, ACopyOwnsNeitherSurfaceNorDrawables) {
