@@ -239,9 +239,11 @@ void zPDFTextItem::draw(zSurfaceBase& surface, const zColour& background,
     surface.set_colour(background);
     surface.fill_rectangle(box_.get_left(), box_.get_top(), box_.get_width(), box_.get_height());
     if (!entry_) return;
+    // As the device drew it: the baseline on the box's bottom edge.
     surface.set_font(entry_->font);
     surface.set_colour(text);
-    surface.text(text_, box_.get_left(), box_.get_top(), 0, -1, box_.get_width());
+    surface.text(text_, box_.get_left(), box_.get_bottom() - entry_->font.get_font()->get_ascent(),
+                 0, -1, fit_width(entry_->font, text_, box_.get_width()));
 }
 
 // ---- the device
@@ -299,6 +301,10 @@ void zPDFOutputDev::startPage(int, GfxState* state, XRef* xref) {
             // A surface of another kind cannot take the JPEG reader's pictures.
             jpeg_.reset();
             turn_surface_.reset();
+        }
+        if (!page_surface_) {
+            zPDFLibrary::latch("zPDFOutputDev::startPage - no page surface");
+            return;
         }
         page_width_ = width;
         page_height_ = height;
@@ -609,6 +615,8 @@ void zPDFOutputDev::draw_text(GfxState* state, const GooString* string) {
                            state->getHorizScaling();
     if (upright && width > 0 && height > 0) {
         if (smoothing()) {
+            // Kept without an item: the item would be drawn again in the font of
+            // twice the size.
             draw_smoothed(current_string_, box.left, box.top, width, height, nearest(box.y), colour,
                           nearest(2 * spacing));
         } else {
@@ -619,10 +627,10 @@ void zPDFOutputDev::draw_text(GfxState* state, const GooString* string) {
             surface_->text(current_string_, box.left,
                            nearest(box.y) - current_entry_->font.get_font()->get_ascent(), 0, -1,
                            fit_width(current_entry_->font, current_string_, width));
+            text_items_.add(new zPDFTextItem(current_string_,
+                                             zRectangle(box.left, box.top, box.right, box.bottom),
+                                             current_entry_, colour, paper_));
         }
-        text_items_.add(new zPDFTextItem(current_string_,
-                                         zRectangle(box.left, box.top, box.right, box.bottom),
-                                         current_entry_, colour, paper_));
     } else if (width > 0 && height > 0) {
         current_entry_->font.get_font()->set_character_extra(nearest(spacing));
         draw_turned(box, colour);

@@ -743,6 +743,21 @@ TEST(PDFOutputDev, ClaimedSizesAndHugeTransformsAreBounded) {
     }
 }
 
+TEST(PDFOutputDev, ScansEnlargedBeyondAnyPageAreNotDrawn) {
+    const mkarchive::Bitmap b = pdf_test::noise_bitmap(64, 64, 0.3, 3);
+    const pdf_test::ImageSpec image = pdf_test::ccitt_image(b, pdf_test::Coding::g4);
+    // Drawn over the page, then enlarged so that the page shows a sliver of it,
+    // then at the largest box that is still drawn.
+    TempFile file(pdf_test::one_page_pdf(
+        612, 792, &image,
+        "q 1000000000000 0 0 1000000000000 -500000000000 -500000000000 cm /Im1 Do Q "
+        "q 65536 0 0 65536 0 0 cm /Im1 Do Q 1 0 0 rg 10 10 20 20 re f\n"));
+    Page p(file.path());
+    zSurfaceBase& s = p.render(1, 72);
+    EXPECT_EQ(p.device->ccitt_images(), 2);
+    EXPECT_EQ(count_colour(s, 10, 762, 30, 782, zColour(255, 0, 0)), 400);
+}
+
 TEST(PDFOutputDev, HugeTextKeepsItsWorkToThePage) {
     // Upright and turned strings a million pixels long.
     TempFile file(
@@ -855,6 +870,18 @@ TEST(PDFOutputDev, FindTextMarksAndUnmarksTheDrawnStrings) {
     const long area = static_cast<long>(box.get_width()) * box.get_height();
     const long ink = count_ink(s, box.get_left(), box.get_top(), box.get_right(), box.get_bottom());
     EXPECT_LT(ink, area / 2);
+    std::vector<std::uint32_t> before;
+    for (int y = box.get_top(); y < box.get_bottom(); ++y)
+        for (int x = box.get_left(); x < box.get_right(); ++x)
+            before.push_back(dynamic_cast<zSurface&>(s).get_draw_target()->pixel_at(x, y));
+    auto changed = [&] {
+        long n = 0;
+        std::size_t i = 0;
+        for (int y = box.get_top(); y < box.get_bottom(); ++y)
+            for (int x = box.get_left(); x < box.get_right(); ++x)
+                n += dynamic_cast<zSurface&>(s).get_draw_target()->pixel_at(x, y) != before[i++];
+        return n;
+    };
 
     const struct {
         const char* text;
@@ -877,7 +904,9 @@ TEST(PDFOutputDev, FindTextMarksAndUnmarksTheDrawnStrings) {
         if (step.marked) {
             EXPECT_GT(now, area / 2);
         } else if (std::string(step.text) != "e") {
-            EXPECT_NEAR(now, ink, ink / 5);
+            // Unmarked, the string is as it was drawn.
+            EXPECT_EQ(now, ink);
+            EXPECT_EQ(changed(), 0);
         }
     }
     EXPECT_GT(p.device->get_marked_items().length(), 5u);
