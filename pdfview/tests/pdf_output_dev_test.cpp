@@ -13,6 +13,7 @@
 #include "foundation/class_registry.h"
 #include "foundation/exceptions.h"
 #include "pdfview/tests/device_test_support.h"
+#include "tools/mkarchive/font_metrics.h"
 
 namespace {
 
@@ -274,6 +275,51 @@ TEST(PDFOutputDev, TextSitsOnItsBaselineInsideItsBox) {
     EXPECT_EQ(
         count_ink(s, box.get_left(), box.get_top(), box.get_right() + 2, box.get_bottom() + 2),
         all);
+}
+
+TEST(PDFOutputDev, TextBoxesFollowSpacingRiseAndScaling) {
+    // text-operators at 72 dpi, Times-Roman 14: the box of a string runs over
+    // its advance, the glyph widths with the character and word spacing for
+    // every character and blank, times the horizontal scaling; the rise lifts
+    // its baseline.
+    auto advance = [](const std::string& text, double tc, double tw, double tz) {
+        const long blanks = std::count(text.begin(), text.end(), ' ');
+        return (mkarchive::text_width_pt(text, 14) + tc * static_cast<double>(text.size()) +
+                tw * static_cast<double>(blanks)) *
+               tz;
+    };
+    const double base = advance("Base", 0, 0, 1), raised = advance("raised", 0, 0, 1);
+    const struct {
+        std::string text;
+        double left;
+        int bottom;
+        double width;
+    } cases[] = {
+        {"Kerned", 72, 72, advance("Kerned", 0, 0, 1)},
+        {"Spaced letters", 72, 102, advance("Spaced letters", 3, 0, 1)},
+        {"Wide word spacing here", 72, 132, advance("Wide word spacing here", 0, 12, 1)},
+        {"Base", 72, 162, base},
+        {"raised", 72 + base, 156, raised},
+        {"lowered", 72 + base + raised, 166, advance("lowered", 0, 0, 1)},
+        {"Horizontal scaling", 72, 312, advance("Horizontal scaling", 0, 0, 1.5)},
+    };
+    Owner owner;
+    owner.collecting = true;
+    owner.selection = zRectangle(0, 0, 612, 792);
+    Page p(device_test::test_document("text-operators.pdf"), &owner);
+    p.render(1, 72);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto found =
+            std::find_if(owner.collected.begin(), owner.collected.end(),
+                         [&](const Owner::Collected& got) { return got.text == c.text; });
+        ASSERT_NE(found, owner.collected.end());
+        const zRectangle& box = found->box;
+        EXPECT_NEAR(box.get_left(), c.left, 1);
+        EXPECT_EQ(box.get_bottom(), c.bottom);
+        EXPECT_EQ(box.get_height(), 14);
+        EXPECT_NEAR(box.get_width(), c.width, 1);
+    }
 }
 
 // ---- search hits
