@@ -161,7 +161,7 @@ inline double grey_at(zSurfaceBase& s, int x, int y) {
 // whose default configuration would then stay allocated to the process's end.
 class Splash : public SplashOutputDev {
 public:
-    Splash() : SplashOutputDev(splashModeRGB8, 4, false, white_) {
+    Splash() : SplashOutputDev(splashModeRGB8, 4, false, white()) {
         static const bool named = [] {
             const display_test::ProgramResult r =
                 display_test::run_program({"fc-match", "-f", "%{file}", "Times New Roman"});
@@ -174,7 +174,11 @@ public:
     }
 
 private:
-    SplashColor white_ = {255, 255, 255, 255};
+    // The paper, given to the base before any member of ours exists.
+    static SplashColorPtr white() {
+        static SplashColor colour = {255, 255, 255, 255};
+        return colour;
+    }
 };
 
 // Every page of the tiny archive's issues (the manual left out).

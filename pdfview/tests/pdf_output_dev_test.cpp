@@ -1058,6 +1058,22 @@ TEST(PDFOutputDev, EveryIssuePageMatchesTheLibraryRasteriser) {
     RecordProperty("worst_block_difference", std::to_string(worst));
 }
 
+TEST(PDFOutputDev, PicturesOfTheTestDocumentsMatchTheLibraryRasteriser) {
+    // Pictures the right way up, in their boxes, through every filter. What
+    // differs is the edges of the pictures (a pixel's shift moves a block by up
+    // to 32 levels) and the pages' short labels in another face.
+    for (const char* name : {"large-jpegs.pdf", "two-filters.pdf", "inline-images.pdf"}) {
+        Page p(device_test::test_document(name));
+        for (int page = 1; page <= p.doc->page_count(); ++page) {
+            SCOPED_TRACE(testing::Message() << name << " page " << page);
+            zSurfaceBase& ours = p.render(page, 72);
+            const BlockDifference d = compare_with_splash(*p.doc, page, 72, ours);
+            EXPECT_LT(d.mean, 2.0);
+            EXPECT_LT(d.worst, 48.0);
+        }
+    }
+}
+
 // ---- pictures to look at
 
 TEST(PDFOutputDev, WritesPagesOfAnIssueAt100DpiForAPerson) {
