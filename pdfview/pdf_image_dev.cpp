@@ -74,6 +74,9 @@ bool zPDFImageDev::draw_ccitt(GfxState* state, Stream* stream, int height) {
     if (!stream || stream->getKind() != strCCITTFax) return false;
     const FaxParameters fax = fax_parameters(stream);
     const Box box = image_box(state->getCTM());
+    // The renderer's counters cover the whole box: a box far beyond any page
+    // (a scan enlarged thousands of times) is not drawn.
+    if (box.width > max_ccitt_box || box.height > max_ccitt_box) return true;
     stream->reset();
     ccitt_.create_scale_table(stream, fax.black_is_1, *surface_, fax.columns, box.width, height,
                               box.height + 1, box.x, box.y);

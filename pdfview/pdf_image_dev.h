@@ -15,6 +15,9 @@ class zSurfaceBase;
 
 class zPDFImageDev : public OutputDev {
 public:
+    // CCITT images whose box is wider or taller than this are not drawn.
+    static constexpr int max_ccitt_box = 1 << 16;
+
     explicit zPDFImageDev(zSurfaceBase* surface) : surface_(surface) {}
 
     bool upsideDown() override { return true; }

@@ -125,13 +125,24 @@ double device_scale(const double* t, const double* m, double x, double y) {
     return std::hypot(ux * t[0] + uy * t[2], ux * t[1] + uy * t[3]);
 }
 
-// The width a string is fitted to. Fitting a string without blanks takes a
-// whole pixel from every character: when that would move its end further than
-// the excess does, it is drawn as it is.
-int fit_width(const zFont& font, const zString& text, int width) {
-    if (text.count_char(' ') > 0) return width;
-    const int excess = font.get_width(text) - width;
-    return excess > 0 && 2 * excess < static_cast<int>(text.length()) ? INT_MAX : width;
+// Draws a string fitted to its advance. The surface fits a string with blanks
+// by spreading the difference over them; one without blanks it could only
+// tighten, by a whole pixel a character, so such a string is given the
+// whole-pixel character extra that brings its end nearest the advance.
+void draw_fitted(zSurfaceBase& surface, const zFont& font, const zString& text, int x, int y,
+                 int width) {
+    zDependentFontBase* f = font.get_font();
+    const int n = static_cast<int>(text.length());
+    if (n < 2 || text.count_char(' ') > 0) {
+        surface.text(text, x, y, 0, -1, width);
+        return;
+    }
+    const int own = f->get_character_extra();
+    const double gap = static_cast<double>(width - f->get_width(text)) / n;
+    const int extra = static_cast<int>(std::clamp(std::round(gap), -2.0, 3.0));
+    f->set_character_extra(own + extra);
+    surface.text(text, x, y);
+    f->set_character_extra(own);
 }
 
 }  // namespace
@@ -239,9 +250,11 @@ void zPDFTextItem::draw(zSurfaceBase& surface, const zColour& background,
     surface.set_colour(background);
     surface.fill_rectangle(box_.get_left(), box_.get_top(), box_.get_width(), box_.get_height());
     if (!entry_) return;
+    // As the device drew it: the baseline on the box's bottom edge.
     surface.set_font(entry_->font);
     surface.set_colour(text);
-    surface.text(text_, box_.get_left(), box_.get_top(), 0, -1, box_.get_width());
+    draw_fitted(surface, entry_->font, text_, box_.get_left(),
+                box_.get_bottom() - entry_->font.get_font()->get_ascent(), box_.get_width());
 }
 
 // ---- the device
@@ -299,6 +312,10 @@ void zPDFOutputDev::startPage(int, GfxState* state, XRef* xref) {
             // A surface of another kind cannot take the JPEG reader's pictures.
             jpeg_.reset();
             turn_surface_.reset();
+        }
+        if (!page_surface_) {
+            zPDFLibrary::latch("zPDFOutputDev::startPage - no page surface");
+            return;
         }
         page_width_ = width;
         page_height_ = height;
@@ -609,6 +626,8 @@ void zPDFOutputDev::draw_text(GfxState* state, const GooString* string) {
                            state->getHorizScaling();
     if (upright && width > 0 && height > 0) {
         if (smoothing()) {
+            // Kept without an item: the item would be drawn again in the font of
+            // twice the size.
             draw_smoothed(current_string_, box.left, box.top, width, height, nearest(box.y), colour,
                           nearest(2 * spacing));
         } else {
@@ -616,13 +635,12 @@ void zPDFOutputDev::draw_text(GfxState* state, const GooString* string) {
             surface_->set_font(current_entry_->font);
             surface_->set_colour(colour);
             // The baseline on the text origin.
-            surface_->text(current_string_, box.left,
-                           nearest(box.y) - current_entry_->font.get_font()->get_ascent(), 0, -1,
-                           fit_width(current_entry_->font, current_string_, width));
+            draw_fitted(*surface_, current_entry_->font, current_string_, box.left,
+                        nearest(box.y) - current_entry_->font.get_font()->get_ascent(), width);
+            text_items_.add(new zPDFTextItem(current_string_,
+                                             zRectangle(box.left, box.top, box.right, box.bottom),
+                                             current_entry_, colour, paper_));
         }
-        text_items_.add(new zPDFTextItem(current_string_,
-                                         zRectangle(box.left, box.top, box.right, box.bottom),
-                                         current_entry_, colour, paper_));
     } else if (width > 0 && height > 0) {
         current_entry_->font.get_font()->set_character_extra(nearest(spacing));
         draw_turned(box, colour);
@@ -670,8 +688,8 @@ void zPDFOutputDev::draw_smoothed(const zString& text, int x, int y, int width, 
     smooth->transcribe(*surface_, 0, 0, 2 * w, 2 * h, nullptr, left, top, w, h);
     smooth->set_font(current_entry_->font);
     smooth->set_colour(colour);
-    smooth->text(text, 2 * (x - left), 2 * (baseline - top) - font->get_ascent(), 0, -1,
-                 fit_width(current_entry_->font, text, 2 * width));
+    draw_fitted(*smooth, current_entry_->font, text, 2 * (x - left),
+                2 * (baseline - top) - font->get_ascent(), 2 * width);
     surface_->transcribe_half(*smooth, left, top, w, h);
 }
 
@@ -724,8 +742,7 @@ void zPDFOutputDev::draw_turned(const TextBox& box, const zColour& colour) {
     each([&](const std::uint8_t* from, std::uint8_t* to) { std::memcpy(to, from, bytes); });
     aside.set_font(current_entry_->font);
     aside.set_colour(colour);
-    aside.text(current_string_, 0, 0, 0, -1,
-               fit_width(current_entry_->font, current_string_, length));
+    draw_fitted(aside, current_entry_->font, current_string_, 0, 0, length);
     each([&](std::uint8_t* to, const std::uint8_t* from) { std::memcpy(to, from, bytes); });
 }
 

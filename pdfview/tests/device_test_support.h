@@ -5,6 +5,7 @@
 
 #include <Object.h>
 //
+#include <GlobalParams.h>
 #include <PDFDoc.h>
 #include <SplashOutputDev.h>
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include "pdfview/pdf_output_dev.h"
 #include "pdfview/tests/pdf_test_support.h"
 #include "platform/raster.h"
+#include "platform/tests/display_test_support.h"
 #include "tools/mkarchive/pdf_writer.h"
 #include "tools/tests/generated_archive.h"
 
@@ -154,13 +156,29 @@ inline double grey_at(zSurfaceBase& s, int x, int y) {
     return (c.get_red() + c.get_green() + c.get_blue()) / 3.0;
 }
 
-// The library's own rasteriser in RGB.
+// The library's own rasteriser in RGB. Its Times-Roman is the face our fonts
+// use for it; named here, the library does not look it up through fontconfig,
+// whose default configuration would then stay allocated to the process's end.
 class Splash : public SplashOutputDev {
 public:
-    Splash() : SplashOutputDev(splashModeRGB8, 4, false, white_) {}
+    Splash() : SplashOutputDev(splashModeRGB8, 4, false, white()) {
+        static const bool named = [] {
+            const display_test::ProgramResult r =
+                display_test::run_program({"fc-match", "-f", "%{file}", "Times New Roman"});
+            if (r.status != 0 || r.out.empty() || !globalParams) return false;
+            const GooString name("Times-Roman"), file(r.out);
+            globalParams->addFontFile(&name, &file);
+            return true;
+        }();
+        EXPECT_TRUE(named) << "no file for Times-Roman";
+    }
 
 private:
-    SplashColor white_ = {255, 255, 255, 255};
+    // The paper, given to the base before any member of ours exists.
+    static SplashColorPtr white() {
+        static SplashColor colour = {255, 255, 255, 255};
+        return colour;
+    }
 };
 
 // Every page of the tiny archive's issues (the manual left out).

@@ -397,7 +397,7 @@ TEST(PDFLibrary, OutlinesAreReadWithTheirPages) {
 // images only.
 class SplashImagesOnly : public SplashOutputDev {
 public:
-    SplashImagesOnly() : SplashOutputDev(splashModeMono8, 4, false, white_) {}
+    SplashImagesOnly() : SplashOutputDev(splashModeMono8, 4, false, white()) {}
     void drawChar(GfxState*, double, double, double, double, double, double, CharCode, int,
                   const Unicode*, int) override {}
     void stroke(GfxState*) override {}
@@ -412,7 +412,11 @@ public:
     }
 
 private:
-    SplashColor white_ = {255, 255, 255, 255};
+    // The paper, given to the base before any member of ours exists.
+    static SplashColorPtr white() {
+        static SplashColor colour = {255, 255, 255, 255};
+        return colour;
+    }
 };
 
 std::vector<std::filesystem::path> issue_documents() {

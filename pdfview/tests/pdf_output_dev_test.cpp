@@ -13,6 +13,7 @@
 #include "foundation/class_registry.h"
 #include "foundation/exceptions.h"
 #include "pdfview/tests/device_test_support.h"
+#include "tools/mkarchive/font_metrics.h"
 
 namespace {
 
@@ -274,6 +275,51 @@ TEST(PDFOutputDev, TextSitsOnItsBaselineInsideItsBox) {
     EXPECT_EQ(
         count_ink(s, box.get_left(), box.get_top(), box.get_right() + 2, box.get_bottom() + 2),
         all);
+}
+
+TEST(PDFOutputDev, TextBoxesFollowSpacingRiseAndScaling) {
+    // text-operators at 72 dpi, Times-Roman 14: the box of a string runs over
+    // its advance, the glyph widths with the character and word spacing for
+    // every character and blank, times the horizontal scaling; the rise lifts
+    // its baseline.
+    auto advance = [](const std::string& text, double tc, double tw, double tz) {
+        const long blanks = std::count(text.begin(), text.end(), ' ');
+        return (mkarchive::text_width_pt(text, 14) + tc * static_cast<double>(text.size()) +
+                tw * static_cast<double>(blanks)) *
+               tz;
+    };
+    const double base = advance("Base", 0, 0, 1), raised = advance("raised", 0, 0, 1);
+    const struct {
+        std::string text;
+        double left;
+        int bottom;
+        double width;
+    } cases[] = {
+        {"Kerned", 72, 72, advance("Kerned", 0, 0, 1)},
+        {"Spaced letters", 72, 102, advance("Spaced letters", 3, 0, 1)},
+        {"Wide word spacing here", 72, 132, advance("Wide word spacing here", 0, 12, 1)},
+        {"Base", 72, 162, base},
+        {"raised", 72 + base, 156, raised},
+        {"lowered", 72 + base + raised, 166, advance("lowered", 0, 0, 1)},
+        {"Horizontal scaling", 72, 312, advance("Horizontal scaling", 0, 0, 1.5)},
+    };
+    Owner owner;
+    owner.collecting = true;
+    owner.selection = zRectangle(0, 0, 612, 792);
+    Page p(device_test::test_document("text-operators.pdf"), &owner);
+    p.render(1, 72);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto found =
+            std::find_if(owner.collected.begin(), owner.collected.end(),
+                         [&](const Owner::Collected& got) { return got.text == c.text; });
+        ASSERT_NE(found, owner.collected.end());
+        const zRectangle& box = found->box;
+        EXPECT_NEAR(box.get_left(), c.left, 1);
+        EXPECT_EQ(box.get_bottom(), c.bottom);
+        EXPECT_EQ(box.get_height(), 14);
+        EXPECT_NEAR(box.get_width(), c.width, 1);
+    }
 }
 
 // ---- search hits
@@ -743,6 +789,21 @@ TEST(PDFOutputDev, ClaimedSizesAndHugeTransformsAreBounded) {
     }
 }
 
+TEST(PDFOutputDev, ScansEnlargedBeyondAnyPageAreNotDrawn) {
+    const mkarchive::Bitmap b = pdf_test::noise_bitmap(64, 64, 0.3, 3);
+    const pdf_test::ImageSpec image = pdf_test::ccitt_image(b, pdf_test::Coding::g4);
+    // Drawn over the page, then enlarged so that the page shows a sliver of it,
+    // then at the largest box that is still drawn.
+    TempFile file(pdf_test::one_page_pdf(
+        612, 792, &image,
+        "q 1000000000000 0 0 1000000000000 -500000000000 -500000000000 cm /Im1 Do Q "
+        "q 65536 0 0 65536 0 0 cm /Im1 Do Q 1 0 0 rg 10 10 20 20 re f\n"));
+    Page p(file.path());
+    zSurfaceBase& s = p.render(1, 72);
+    EXPECT_EQ(p.device->ccitt_images(), 2);
+    EXPECT_EQ(count_colour(s, 10, 762, 30, 782, zColour(255, 0, 0)), 400);
+}
+
 TEST(PDFOutputDev, HugeTextKeepsItsWorkToThePage) {
     // Upright and turned strings a million pixels long.
     TempFile file(
@@ -855,6 +916,18 @@ TEST(PDFOutputDev, FindTextMarksAndUnmarksTheDrawnStrings) {
     const long area = static_cast<long>(box.get_width()) * box.get_height();
     const long ink = count_ink(s, box.get_left(), box.get_top(), box.get_right(), box.get_bottom());
     EXPECT_LT(ink, area / 2);
+    std::vector<std::uint32_t> before;
+    for (int y = box.get_top(); y < box.get_bottom(); ++y)
+        for (int x = box.get_left(); x < box.get_right(); ++x)
+            before.push_back(dynamic_cast<zSurface&>(s).get_draw_target()->pixel_at(x, y));
+    auto changed = [&] {
+        long n = 0;
+        std::size_t i = 0;
+        for (int y = box.get_top(); y < box.get_bottom(); ++y)
+            for (int x = box.get_left(); x < box.get_right(); ++x)
+                n += dynamic_cast<zSurface&>(s).get_draw_target()->pixel_at(x, y) != before[i++];
+        return n;
+    };
 
     const struct {
         const char* text;
@@ -877,7 +950,9 @@ TEST(PDFOutputDev, FindTextMarksAndUnmarksTheDrawnStrings) {
         if (step.marked) {
             EXPECT_GT(now, area / 2);
         } else if (std::string(step.text) != "e") {
-            EXPECT_NEAR(now, ink, ink / 5);
+            // Unmarked, the string is as it was drawn.
+            EXPECT_EQ(now, ink);
+            EXPECT_EQ(changed(), 0);
         }
     }
     EXPECT_GT(p.device->get_marked_items().length(), 5u);
@@ -981,6 +1056,22 @@ TEST(PDFOutputDev, EveryIssuePageMatchesTheLibraryRasteriser) {
     EXPECT_GT(jpeg_pages, 0);
     EXPECT_GE(pages, 8);
     RecordProperty("worst_block_difference", std::to_string(worst));
+}
+
+TEST(PDFOutputDev, PicturesOfTheTestDocumentsMatchTheLibraryRasteriser) {
+    // Pictures the right way up, in their boxes, through every filter. What
+    // differs is the edges of the pictures (a pixel's shift moves a block by up
+    // to 32 levels) and the pages' short labels in another face.
+    for (const char* name : {"large-jpegs.pdf", "two-filters.pdf", "inline-images.pdf"}) {
+        Page p(device_test::test_document(name));
+        for (int page = 1; page <= p.doc->page_count(); ++page) {
+            SCOPED_TRACE(testing::Message() << name << " page " << page);
+            zSurfaceBase& ours = p.render(page, 72);
+            const BlockDifference d = compare_with_splash(*p.doc, page, 72, ours);
+            EXPECT_LT(d.mean, 2.0);
+            EXPECT_LT(d.worst, 48.0);
+        }
+    }
 }
 
 // ---- pictures to look at
