@@ -151,8 +151,9 @@ zDrawBase* zButton::get_keyboard_drawable() const {
 void zButton::get_bounds(int& left, int& top, int& right, int& bottom) const {
     left = x_;
     top = y_;
-    right = x_ + width_;
-    bottom = y_ + height_;
+    // A size still to come from the content counts as none.
+    right = width_ == INT_MAX ? x_ : x_ + width_;
+    bottom = height_ == INT_MAX ? y_ : y_ + height_;
 }
 
 zSurfaceBase* zButton::get_surface() const {

@@ -46,6 +46,13 @@ public:
     zObjectBase* new_instance(int copy) const override;
 
     void get_bounds(int& left, int& top, int& right, int& bottom) const override;
+    // INT_MAX while the size is still to come from the content.
+    void get_size(int& width, int& height) const override {
+        width = width_;
+        height = height_;
+    }
+    int get_width() const override { return width_; }
+    int get_height() const override { return height_; }
     const zDynamicArray& get_children() const override { return children_; }
     zSurfaceBase* get_surface() const override;
     void draw(zSurfaceBase& surface, int argument) override;
