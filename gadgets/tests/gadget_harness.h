@@ -17,6 +17,8 @@
 //   key [down|up|repeat] K       K: a key name with modifiers, e.g. Tab, shift+Tab, ctrl+A,
 //                                Enter, Escape, Left, F2, 7; without a word, down and up
 //   text 'ab'                    typed characters ('' or "")
+//   wheel N [X,Y]                the wheel turned by N (120 a notch, positive away from the
+//                                user), at the pointer when no point
 //   tick N                       the clock moves N ms, then a frame
 //   frame                        a frame without moving the clock
 
@@ -143,6 +145,7 @@ enum class StepKind {
     click,
     double_click,
     double_down,
+    wheel,
     key,
     text,
     tick,
@@ -159,6 +162,7 @@ struct Step {
     unsigned key = 0;
     std::string text;
     std::uint32_t ms = 0;
+    int delta = 0;
     std::string source;  // the step as written, for messages
 };
 
@@ -335,6 +339,18 @@ inline std::vector<Step> parse_script(std::string_view script) {
                 rest.back() != rest.front())
                 fail("the text is quoted");
             step.text = std::string(rest.substr(1, rest.size() - 2));
+        } else if (verb == "wheel") {
+            step.kind = StepKind::wheel;
+            const std::size_t gap = rest.find_first_of(" \t");
+            try {
+                std::size_t used = 0;
+                const std::string number(rest.substr(0, gap));
+                step.delta = std::stoi(number, &used);
+                if (used != number.size()) fail("wheel takes a delta");
+            } catch (const std::logic_error&) {
+                fail("wheel takes a delta");
+            }
+            if (gap != std::string_view::npos) step.point = read_point(trim(rest.substr(gap)));
         } else if (verb == "tick") {
             step.kind = StepKind::tick;
             try {
@@ -514,6 +530,10 @@ protected:
                     for (auto m = step.modifiers.rbegin(); m != step.modifiers.rend(); ++m)
                         vxp::input_key(handle(), *m, false);
                 }
+                break;
+            case StepKind::wheel:
+                if (step.point) pointer_ = *step.point;
+                vxp::input_mouse_wheel(handle(), step.delta, pointer_.x, pointer_.y);
                 break;
             case StepKind::text:
                 vxp::input_text(handle(), step.text);

@@ -105,15 +105,19 @@ TEST_F(HarnessTest, KeyStepsGoThroughTheFocusAndTheFilter) {
 
 TEST_F(HarnessTest, ScriptsThatCannotBeReadFailAndSayWhy) {
     const std::vector<std::string> bad{
-        "wobble",  "move 10", "move 1,2,3", "press sideways", "key",     "key ctrl+Nope",
-        "key A+B", "text ab", "tick -3",    "tick soon",      "frame 2",
+        "wobble",        "move 10", "move 1,2,3", "press sideways", "key",
+        "key ctrl+Nope", "key A+B", "text ab",    "tick -3",        "tick soon",
+        "frame 2",       "wheel",   "wheel up",   "wheel 120 5",
     };
     for (const std::string& script : bad) {
         SCOPED_TRACE(script);
         EXPECT_THROW(gadget_test::parse_script(script), std::invalid_argument);
     }
-    const auto steps = gadget_test::parse_script(" move screen 5,6 ;; key up F12; text \"a;b\";");
-    ASSERT_EQ(steps.size(), 3u);
+    const auto steps =
+        gadget_test::parse_script(" move screen 5,6 ;; key up F12; text \"a;b\"; wheel -240 7,8");
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_EQ(steps[3].delta, -240);
+    EXPECT_EQ(*steps[3].point, (vxp::Point{7, 8}));
     EXPECT_EQ(steps[0].kind, gadget_test::StepKind::move_screen);
     EXPECT_EQ(*steps[0].point, (vxp::Point{5, 6}));
     EXPECT_EQ(steps[1].key, vxp::vk::f1 + 11);
