@@ -141,19 +141,28 @@ TEST_F(HandleTest, ACancelledDragPutsBackWhatItMoved) {
     }
 }
 
-TEST_F(HandleTest, HiddenDuringADragItCancelsAndForgetsThePress) {
-    zLoggedHandle* h = add(make(10, 10, 20, 10));
-    run("move 15,15; press left; move 30,30");
-    window().remove_drawable(h);
-    EXPECT_FALSE(h->is_dragging());
-    EXPECT_FALSE(h->get_mouse_control()->is_pressed());
-    EXPECT_EQ(h->get_x(), 10);
-    add(h);
-    log.clear();
-    // Moves over it with the button still down do not drag.
-    run("move 16,16; move 25,25; release left; move 20,12");
-    EXPECT_TRUE(log.empty());
-    EXPECT_EQ(h->get_x(), 10);
+TEST_F(HandleTest, HiddenOrDisabledDuringADragItCancelsAndForgetsThePress) {
+    for (bool hide : {true, false}) {
+        SCOPED_TRACE(hide ? "hidden" : "disabled");
+        zLoggedHandle* h = add(make(10, 10, 20, 10));
+        run("move 15,15; press left; move 30,30");
+        if (hide)
+            window().remove_drawable(h);
+        else
+            h->get_mouse_control()->set_enabled(false);
+        EXPECT_FALSE(h->is_dragging());
+        EXPECT_FALSE(h->get_mouse_control()->is_pressed());
+        EXPECT_EQ(h->get_x(), 10);
+        if (hide) add(h);
+        h->get_mouse_control()->set_enabled(true);
+        log.clear();
+        // Moves over it with the button still down do not drag.
+        run("move 16,16; move 25,25; release left; move 20,12");
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(h->get_x(), 10);
+        run("move 300,190");
+        delete window().remove_drawable(h);
+    }
 }
 
 TEST_F(HandleTest, EachHookMayDeleteTheHandle) {

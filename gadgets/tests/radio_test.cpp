@@ -194,6 +194,14 @@ TEST_F(RadioTest, LosingItsHoldWhilePressedReleasesWithoutAClick) {
     run("move 36,47; release left");
     EXPECT_EQ(current->get_state(), 0u);
 
+    run("press left 35,47");
+    ASSERT_TRUE(current->is_pressed());
+    current->get_mouse_control()->set_enabled(false);
+    EXPECT_FALSE(current->is_pressed());
+    current->get_mouse_control()->set_enabled(true);
+    run("move 36,47; release left");
+    EXPECT_EQ(current->get_state(), 0u);
+
     run("key Tab; key down Enter");
     ASSERT_TRUE(current->is_pressed());
     current->set_keyboard_focus(false);
