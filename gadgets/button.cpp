@@ -411,7 +411,7 @@ void zButtonMouse::on_left_double(int, int) {
     holding_ = 1;
     countdown_ = static_cast<std::uint32_t>(zKeyboard::get_repeat_delay());
     owner->press();
-    if (self.get() == nullptr || !owner->is_pressed()) return;
+    if (self.get() == nullptr) return;
     owner->on_double_click();
 }
 
