@@ -279,6 +279,11 @@ void zEditLine::extend_selection(zUInt32 index) {
 }
 
 void zEditLine::get_selected_text(zString& out) const {
+    // The string refuses a substring that starts at its end, even an empty one.
+    if (selection_start_ == selection_end_) {
+        out = zString();
+        return;
+    }
     out = text_.substring(selection_start_, selection_end_ - selection_start_);
 }
 

@@ -300,6 +300,9 @@ TEST_F(EditLineTest, ScriptsEndWhereTheStringModelSays) {
         "text 'abcdef'; key Left; key Left; key shift+Right; key shift+Right; key shift+Home; "
         "key Delete",
         "text 'ab'; key alt+Left; key alt+Home; key F2; key shift+alt+Home",
+        // Nothing selected at the end of the text: copy and cut empty the clipboard.
+        "text 'abc'; key shift+Left; key ctrl+C; key End; key ctrl+C",
+        "text 'abc'; key shift+Left; key ctrl+C; key End; key ctrl+X; key ctrl+Z",
         "text 'abc'; key End; key Delete; key Right; key ctrl+Right; key ctrl+Right; text 'd'",
     };
     for (const char* script : scripts) {
