@@ -763,3 +763,19 @@ TEST_F(EditLineTest, CaretBlinksAndSelectionInverts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditLineTest, LosingTheProgramFocusMidDragEndsTheDrag) {
+    make("abcdef");
+    vxp::set_focus(handle());
+    run("move 16,15; press left 16,15; move 28,15");
+    vxp::input_focus(vxp::null_window);  // another program took the focus
+    pump();
+    run("move 46,15");
+    EXPECT_FALSE(line->get_mouse()->is_dragging());
+    EXPECT_EQ(line->get_selection_start(), 1u);
+    EXPECT_EQ(line->get_selection_end(), 3u);
+}
+
+}  // namespace

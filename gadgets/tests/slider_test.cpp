@@ -391,3 +391,21 @@ TEST_F(SliderTest, CopiesHaveControllersOfTheirOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SliderTest, LosingTheProgramFocusMidDragEndsThePress) {
+    make(0);
+    vxp::set_focus(handle());
+    run("move 22,35; press left; move 62,35");
+    vxp::input_focus(vxp::null_window);  // another program took the focus
+    pump();
+    // The button is up by the time the pointer moves again.
+    run("move 90,35; tick 300; tick 300");
+    EXPECT_FALSE(slider->get_mouse()->is_pressed());
+    EXPECT_FALSE(slider->get_mouse()->is_dragging());
+    EXPECT_EQ(slider->get_value(), 40);
+    EXPECT_EQ(slider->changes, std::vector<int>{40});
+}
+
+}  // namespace
