@@ -779,3 +779,18 @@ TEST_F(EditLineTest, LosingTheProgramFocusMidDragEndsTheDrag) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditLineTest, TabMovesTypingToTheNextLine) {
+    RecordingLine* first = make("", -1);
+    auto* second = new RecordingLine(settings(""));
+    second->set_position(line_x, 40);
+    add(second);
+    first->set_keyboard_focus(false);
+    run("move 20,15; click left 20,15; text 'a'; key Tab; text 'b'; key Tab; text 'c'");
+    EXPECT_FALSE(first->has_focus() && second->has_focus());
+    EXPECT_EQ(text_of(first->get_text()) + "|" + text_of(second->get_text()), "ac|b");
+}
+
+}  // namespace
