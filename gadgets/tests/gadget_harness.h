@@ -9,10 +9,11 @@
 // Script steps, separated by ';' (positions in the window's client coordinates):
 //   move X,Y                     the pointer to a point
 //   move screen X,Y              the pointer to a screen point (the window may have moved)
-//   press B [X,Y]                B: left, right or middle; at the pointer when no point
-//   release B [X,Y]
+//   press B [X,Y]                B: left, right or middle; with a point, the pointer moves
+//   release B [X,Y]              there first
 //   click B [X,Y]                press and release
 //   double B [X,Y]               press, release, press, release: the second press a double click
+//   double down B [X,Y]          press, release, press: the double click held
 //   key [down|up|repeat] K       K: a key name with modifiers, e.g. Tab, shift+Tab, ctrl+A,
 //                                Enter, Escape, Left, F2, 7; without a word, down and up
 //   text 'ab'                    typed characters ('' or "")
@@ -141,6 +142,7 @@ enum class StepKind {
     release,
     click,
     double_click,
+    double_down,
     key,
     text,
     tick,
@@ -285,6 +287,10 @@ inline std::vector<Step> parse_script(std::string_view script) {
                 rest = trim(rest.substr(6));
             }
             step.point = read_point(rest);
+        } else if (verb == "double" && lower(rest.substr(0, 5)) == "down ") {
+            step.kind = StepKind::double_down;
+            rest = trim(rest.substr(5));
+            read_button();
         } else if (verb == "press" || verb == "release" || verb == "click" || verb == "double") {
             step.kind = verb == "press"     ? StepKind::press
                         : verb == "release" ? StepKind::release
@@ -477,17 +483,24 @@ protected:
             case StepKind::press:
             case StepKind::release:
             case StepKind::click:
-            case StepKind::double_click: {
-                if (step.point) pointer_ = *step.point;
+            case StepKind::double_click:
+            case StepKind::double_down: {
+                // The pointer gets there first, as a real one would.
+                if (step.point && !(*step.point == pointer_)) {
+                    pointer_ = *step.point;
+                    vxp::input_mouse_move(handle(), pointer_.x, pointer_.y);
+                    pump();
+                }
                 const bool press = step.kind != StepKind::release;
                 const bool release = step.kind != StepKind::press;
+                const bool twice =
+                    step.kind == StepKind::double_click || step.kind == StepKind::double_down;
                 // Presses lie far apart unless they make a double click.
                 if (press) button(step.button, true, event_time_ += 10000);
                 if (release) button(step.button, false, event_time_ += 10);
-                if (step.kind == StepKind::double_click) {
-                    button(step.button, true, event_time_ += 10);
+                if (twice) button(step.button, true, event_time_ += 10);
+                if (step.kind == StepKind::double_click)
                     button(step.button, false, event_time_ += 10);
-                }
                 break;
             }
             case StepKind::key:

@@ -48,6 +48,8 @@ TEST_F(HarnessTest, ButtonStepsTable) {
          {"g left down 25,20", "g move 300,250", "g left up 300,250"}},
         {"double left 125,70",
          {"g left down 25,20", "g left up 25,20", "g left double 25,20", "g left up 25,20"}},
+        {"double down left 125,70; release left",
+         {"g left down 25,20", "g left up 25,20", "g left double 25,20", "g left up 25,20"}},
         {"click right 125,70", {"g right down 25,20", "g right up 25,20"}},
         {"press middle 125,70; release middle", {"g middle down 25,20", "g middle up 25,20"}},
         // Presses of separate steps never pair up into a double click.
