@@ -9,6 +9,7 @@
 #include "graphics/surface_base.h"
 #include "platform/window_system.h"
 #include "system/clipboard.h"
+#include "ui/window.h"
 
 VX_REGISTER_CLASS(299, 268);
 VX_REGISTER_CLASS(200, 269);
@@ -498,6 +499,8 @@ void zEditLine::draw_selection(int x, int width, zSurfaceBase& surface, int) {
 
 void zEditLine::draw_caret(int x, zSurfaceBase& surface, int elapsed) {
     blink_time_ += static_cast<zUInt32>(elapsed);
+    // Windows draw only when something is new: the blink asks for its next turn.
+    if (zWindow* window = get_window()) window->request_frame(int(256 - (blink_time_ & 255)));
     if ((blink_time_ & 256) == 0) return;
     surface.set_colour(zColour::highlight_colour);
     int ascent = font_.get_font()->get_ascent();

@@ -355,7 +355,9 @@ void zWindow::tick() {
 bool zWindow::tick_if_new() {
     if (in_tick_ != 0) return false;
     const std::uint32_t now = vxp::milliseconds();
-    if (changed_ || (frame_asked_ && is_due(now, frame_deadline_)) ||
+    // A held button drives what happens without a message: a repeating button,
+    // a slider stepping towards the pointer, a drag image.
+    if (changed_ || (frame_asked_ && is_due(now, frame_deadline_)) || zMouse::is_pressed() ||
         messages_outside_frames() != seen_messages_) {
         tick();
         rest_idle();

@@ -7,7 +7,8 @@
 // Frames: the frame timer draws a frame only when something is new since the last
 // one: a message handled outside frames (input, paint, size, timers and posts all
 // come as messages), a drawable added or removed, a surface change, or a frame a
-// drawable asked for with request_frame falling due. Otherwise it draws and
+// drawable asked for with request_frame falling due; while a mouse button is held
+// every pass is a frame (drags, repeats on a held button). Otherwise it draws and
 // presents nothing and lets the main loop sleep. Drawables that change with time
 // ask for their next frame each time they draw.
 

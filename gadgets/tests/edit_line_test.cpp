@@ -12,6 +12,7 @@
 #include "gadgets/tests/gadget_harness.h"
 #include "platform/clipboard.h"
 #include "system/clipboard.h"
+#include "system/timer.h"
 
 namespace {
 
@@ -751,6 +752,28 @@ TEST_F(EditLineTest, CaretBlinksAndSelectionInverts) {
     line->set_keyboard_focus(false);
     run("tick 256");
     EXPECT_NE(pixel(caret_x, caret_y), highlight);
+
+    // With nothing else new, the frame timer still draws each turn of the blink,
+    // and only those: every frame it draws shows the caret turned.
+    line->set_keyboard_focus(true);
+    window().set_frame_timer(true, 0);
+    run("frame");  // a focus given by a call, not by a message, is no news
+    std::uint64_t frames = window().get_frame_count();
+    bool shown = pixel(caret_x, caret_y) == highlight;
+    int turns = 0;
+    for (int pass = 0; pass < 64; ++pass) {  // 1024 ms in passes of 16
+        clock().advance(16);
+        run_idle_timers();
+        if (window().get_frame_count() == frames) continue;
+        EXPECT_EQ(window().get_frame_count(), frames + 1);
+        frames = window().get_frame_count();
+        EXPECT_NE(pixel(caret_x, caret_y) == highlight, shown) << pass;
+        shown = !shown;
+        ++turns;
+    }
+    EXPECT_GE(turns, 3);
+    EXPECT_LE(turns, 4);
+    window().set_frame_timer(false, 0);
 
     // Selected characters show inverted: the test font draws solid cells.
     line->set_selection(1, 3);

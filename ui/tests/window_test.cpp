@@ -597,6 +597,21 @@ TEST_F(WindowTest, AFrameWithNothingNewDrawsNothing) {
     }
 }
 
+// While a button is held every pass is a frame, with no message needed: what
+// repeats on a held button or steps towards a still pointer runs from frames.
+TEST_F(WindowTest, FramesKeepComingWhileAButtonIsHeld) {
+    zProbeWindow window(0, 0, 40, 30);
+    window.set_frame_timer(true, 0);
+    idle_pass();
+    vxp::send_message(window.get_window(), msg::left_down, 0, vxp::make_lparam(5, 5));
+    for (int i = 0; i < 3; ++i) idle_pass();
+    EXPECT_EQ(window.frames.size(), 4u);
+    vxp::send_message(window.get_window(), msg::left_up, 0, vxp::make_lparam(5, 5));
+    for (int i = 0; i < 3; ++i) idle_pass();
+    EXPECT_EQ(window.frames.size(), 5u);  // the release is news once
+    window.set_frame_timer(false, 0);
+}
+
 TEST_F(WindowTest, AFrameAskedForLaterIsDrawnWhenItFallsDue) {
     zProbeWindow window(0, 0, 40, 30);
     window.set_frame_timer(true, 0);
