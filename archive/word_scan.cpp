@@ -62,7 +62,7 @@ constexpr std::uint32_t step = 16;
 // processor's own prefetching leaves a single scan waiting on memory, and
 // asking this far ahead keeps one to two pages' words on the way. A prefetch
 // never faults, so reading past the range asks for nothing wrong.
-constexpr std::size_t ahead = 2048;
+constexpr std::size_t ahead = 4096;
 
 // The operations both widths share, on a step of sixteen ids held in V.
 #define VX_ALWAYS inline __attribute__((always_inline))
