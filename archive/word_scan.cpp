@@ -60,7 +60,7 @@ constexpr std::uint32_t step = 16;
 
 // Bytes ahead of a step that are asked for while it is compared: the
 // processor's own prefetching leaves a single scan waiting on memory, and
-// asking this far ahead keeps one to two pages' words on the way. A prefetch
+// asking this far ahead keeps about two pages' words on the way. A prefetch
 // never faults, so reading past the range asks for nothing wrong.
 constexpr std::size_t ahead = 4096;
 
