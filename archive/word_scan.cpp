@@ -68,7 +68,9 @@ constexpr std::size_t ahead = 4096;
 #define VX_ALWAYS inline __attribute__((always_inline))
 
 VX_ALWAYS void ask_ahead(const unsigned char* words, std::uint32_t p) {
-    _mm_prefetch(reinterpret_cast<const char*>(words + std::size_t(p) * 4 + ahead), _MM_HINT_T0);
+    // As a number: the address may lie past the end of the mapping.
+    std::uintptr_t at = reinterpret_cast<std::uintptr_t>(words) + std::size_t(p) * 4 + ahead;
+    _mm_prefetch(reinterpret_cast<const char*>(at), _MM_HINT_T0);
 }
 
 struct Avx2 {
