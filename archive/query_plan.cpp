@@ -386,8 +386,12 @@ zUInt32 zVXQueryPlan::count_hits(zVXWordIds ids, zUInt32 first, zUInt32 last, zU
     if (decided_at_start_ >= 0) return zUInt32(decided_at_start_);
     zUInt32 x =
         zVXWordScan::find_any(words, first, last, leaf_ids_.data(), zUInt32(leaf_ids_.size()));
+    // Titles are short and mostly without the words: a tree of words alone
+    // then has the answer compile worked out.
     if (x >= last)
-        return zUInt32(decide(root_, 0, true, words, first, last, lo, hi, near_distance));
+        return decided_without_words_ >= 0
+                   ? zUInt32(decided_without_words_)
+                   : zUInt32(decide(root_, 0, true, words, first, last, lo, hi, near_distance));
     return page_value(words, x, last, first, lo, hi, near_distance);
 }
 

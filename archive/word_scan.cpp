@@ -58,8 +58,20 @@ std::uint32_t present_scalar(const unsigned char* words, std::uint32_t from, std
 
 constexpr std::uint32_t step = 16;
 
+// Bytes ahead of a step that are asked for while it is compared: the
+// processor's own prefetching leaves a single scan waiting on memory, and
+// asking this far ahead keeps about two pages' words on the way. A prefetch
+// never faults, so reading past the range asks for nothing wrong.
+constexpr std::size_t ahead = 4096;
+
 // The operations both widths share, on a step of sixteen ids held in V.
 #define VX_ALWAYS inline __attribute__((always_inline))
+
+VX_ALWAYS void ask_ahead(const unsigned char* words, std::uint32_t p) {
+    // As a number: the address may lie past the end of the mapping.
+    std::uintptr_t at = reinterpret_cast<std::uintptr_t>(words) + std::size_t(p) * 4 + ahead;
+    _mm_prefetch(reinterpret_cast<const char*>(at), _MM_HINT_T0);
+}
 
 struct Avx2 {
 #define VX_AVX2 VX_ALWAYS __attribute__((target("avx2")))
@@ -241,6 +253,7 @@ struct Sse2 {
         }                                                                                         \
         std::uint32_t p = from;                                                                   \
         for (; to - p >= step; p += step) {                                                       \
+            ask_ahead(words, p);                                                                  \
             std::uint32_t k = step_##SUFFIX<N>(words, p, 0, wanted, low);                         \
             if (k < step) return p + k;                                                           \
         }                                                                                         \
@@ -254,8 +267,10 @@ struct Sse2 {
         V::Sum sum = V::zero();                                                                   \
         std::uint32_t p = from;                                                                   \
         /* A lane gains at most four a step: none overflows in 2^28 steps. */                     \
-        for (; to - p >= step; p += step)                                                         \
+        for (; to - p >= step; p += step) {                                                       \
+            ask_ahead(words, p);                                                                  \
             V::add(sum, V::read(words + std::size_t(p) * 4), wanted);                             \
+        }                                                                                         \
         std::uint32_t c = V::total(sum);                                                          \
         if (p == to) return c;                                                                    \
         std::uint32_t skip = step - (to - p);                                                     \
@@ -275,6 +290,7 @@ struct Sse2 {
         std::uint32_t p = from;                                                                   \
         for (;; p += step) {                                                                      \
             if (to - p < step) p = to - step;                                                     \
+            ask_ahead(words, p);                                                                  \
             V::Step s = V::read(words + std::size_t(p) * 4);                                      \
             for (std::uint32_t i = 0; i < N; ++i) seen[i] = V::seen(seen[i], s, wanted[i]);       \
             if (p + step >= to) break;                                                            \

@@ -671,6 +671,8 @@ TEST_F(SearchDifferentialTest, CompiledShapesAgreeWithTheModel) {
         shapes.push_back({"\"" + two + "\" NEAR " + rare, 3});
         shapes.push_back({rare + " NEAR \"" + three + "\"", 3});
         shapes.push_back({name(any_rank()) + " AND NOT " + name(any_rank()), 3});
+        // True where none of its words stand: most titles hold neither.
+        shapes.push_back({"NOT " + name(any_rank()) + " AND NOT " + name(any_rank()), 3});
         shapes.push_back(
             {name(any_rank()) + " OR " + name(any_rank()) + " AND NOT " + name(any_rank()), 3});
         shapes.push_back(

@@ -5,6 +5,8 @@
 #include "archive/word_scan.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -136,6 +138,35 @@ TEST(WordScan, EmptyRangesAndEmptySets) {
     EXPECT_EQ(zVXWordScan::count(words.at, 3, 1, 7), 0u);
     EXPECT_EQ(zVXWordScan::present(words.at, 2, 2, &seven, 1), 0u);
     EXPECT_EQ(zVXWordScan::present(words.at, 0, 3, &seven, 0), 0u);
+}
+
+// Ranges that end where the mapping does, with no access to the page after:
+// the scans ask for memory ahead of them but read only their range.
+TEST(WordScan, RangesEndingAtTheEndOfTheMapping) {
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    auto* base = static_cast<unsigned char*>(map);
+    ASSERT_EQ(mprotect(base + page, page, PROT_NONE), 0);
+    for (bool wide : {true, false}) {
+        bool was = zVXWordScan::use_wide_vectors(wide);
+        for (std::uint32_t n : {1u, 15u, 16u, 17u, 40u, 1000u}) {
+            // Byte offsets 0 and 1 from a word boundary: the last word ends at
+            // the page end or, unaligned, one byte before it.
+            for (std::size_t tail : {0u, 1u}) {
+                unsigned char* at = base + page - tail - std::size_t(n) * 4;
+                for (std::uint32_t p = 0; p < n; ++p)
+                    zByteReader::store_u32(at + std::size_t(p) * 4, p + 1 == n ? 7 : 1000 + p);
+                const std::uint32_t ids[] = {51, 52, 7};
+                EXPECT_EQ(zVXWordScan::find_any(at, 0, n, &ids[2], 1), n - 1) << n << " " << tail;
+                EXPECT_EQ(zVXWordScan::find_any(at, 0, n, ids, 3), n - 1) << n << " " << tail;
+                EXPECT_EQ(zVXWordScan::present(at, 0, n, ids, 3), 4u) << n << " " << tail;
+                EXPECT_EQ(zVXWordScan::count(at, 0, n, 7), 1u) << n << " " << tail;
+            }
+        }
+        zVXWordScan::use_wide_vectors(was);
+    }
+    munmap(map, 2 * page);
 }
 
 // A scan compares each word once, up to and including the one it stops at.
