@@ -76,7 +76,8 @@ struct Pool {
     }
 };
 
-thread_local Pool pool;
+// Initial-exec: the library is loaded with the program, and every result reaches it.
+__attribute__((tls_model("initial-exec"))) thread_local Pool pool;
 
 }  // namespace
 

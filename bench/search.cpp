@@ -111,7 +111,8 @@ std::string program_directory() {
 // The floor: one vectorised pass over every word id of every issue, comparing
 // each with one id and counting the equal ones, as a single-word scan must:
 // sixteen ids a step, loaded unaligned (records lie at any byte offset), with
-// AVX2 where the processor has it.
+// AVX2 where the processor has it, asking for memory 4 KiB ahead as the engine's
+// scans do (without it the floor waits on memory and flatters every ratio).
 #define FLOOR_KERNEL(NAME, BYTES, ATTRIBUTES)                                                \
     ATTRIBUTES zUInt32 NAME(const unsigned char* bytes, zUInt32 n, zUInt32 id) {             \
         typedef zUInt32 Vector __attribute__((vector_size(BYTES)));                          \
@@ -120,6 +121,7 @@ std::string program_directory() {
         Vector counts = {};                                                                  \
         zUInt32 w = 0;                                                                       \
         for (; w + step <= n; w += step) {                                                   \
+            __builtin_prefetch(bytes + std::size_t(w) * 4 + 4096);                           \
             for (zUInt32 k = 0; k < step; k += lanes) {                                      \
                 Vector v;                                                                    \
                 std::memcpy(&v, bytes + std::size_t(w + k) * 4, sizeof v);                   \
