@@ -49,7 +49,8 @@ public:
         zList::on_activate();
     }
     void on_focus(zObjectBase* item) override {
-        if (focus_action) focus_action(item);
+        // A copy: the action may delete the list and with it this member.
+        if (auto action = focus_action) action(item);
     }
     int activations = 0;
     std::function<void(zObjectBase*)> focus_action;
