@@ -446,7 +446,7 @@ TEST_F(TreeTest, RenameCommitsOnEnterAndRevertsOnEscape) {
     tree_->rename(item("Beta"));
     draw_frame();
     ASSERT_EQ(tree_->get_rename_item(), item("Beta"));
-    run("text 'Gamma'; move 150,90; move 5,5; tick 10");
+    run("text 'Gamma'; move 40,25; tick 10; move 150,90; tick 10; move 5,5; tick 10");
     EXPECT_EQ(tree_->get_rename_item(), item("Beta")) << "the pointer leaving does not end it";
     run("key Enter");
     EXPECT_EQ(text_of(tree_->get_item_text(item("Beta"))), "Gamma");
