@@ -1272,7 +1272,8 @@ int zTree::draw_item(zObjectBase* item, const zString&, bool selected, bool, zSu
     } else if (selected) {
         surface.set_write_mode(z_write_xor);
         surface.set_colour(zColour(255, 255, 255));
-        surface.fill_rectangle(2, 0, record->group_width(), record->group_height());
+        // Two pixels wider than the label, so that its last column is inverted too.
+        surface.fill_rectangle(2, 0, record->group_width() + 2, record->group_height());
         surface.set_write_mode(z_write_replace);
     }
     return record->group_width() + font_.get_width(zString(" "));

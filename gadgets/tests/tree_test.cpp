@@ -206,7 +206,10 @@ TEST_F(TreeTest, LookupsOfUnknownItemsThrowWithTheirMessage) {
         EXPECT_EQ(text_of(e.get_message()),
                   "zTree::get_index(zString):Specified item not found in tree.");
     }
-    EXPECT_THROW(tree_->append(new zString("y"), nullptr), zSimpleEx);
+    // A refused item stays the caller's.
+    zString orphan("y");
+    EXPECT_THROW(tree_->append(&orphan, nullptr), zSimpleEx);
+    EXPECT_THROW(tree_->append(&orphan, &stranger), zSimpleEx);
     EXPECT_THROW(tree_->get_at(5), zSimpleEx);
 }
 
