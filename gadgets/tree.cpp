@@ -184,7 +184,7 @@ bool zTree::attach_surface(zSurfaceBase* surface) {
         record->surface = surface;
         record->layout_group();
     }
-    layout_rows();
+    rebuild();
     return true;
 }
 
@@ -205,9 +205,8 @@ void zTree::set_row_gap(int pixels) {
 
 zTreeItem* zTree::find_record(const zObjectBase* item) const {
     if (item == nullptr) return nullptr;
-    for (zTreeItem* record : items_)
-        if (record->item == item) return record;
-    return nullptr;
+    auto it = by_item_.find(item);
+    return it == by_item_.end() ? nullptr : it->second;
 }
 
 void zTree::not_found(const char* method, const zObjectBase* item) const {
@@ -260,6 +259,10 @@ void zTree::insert_block(std::vector<zTreeItem*> block, zUInt32 at, zTreeItem* s
     zTreeItem* head = block.front();
     head->superitem = superitem;
     items_.insert(items_.begin() + at, block.begin(), block.end());
+    for (zTreeItem* record : block) {
+        record->depth = record->superitem != nullptr ? record->superitem->depth + 1 : 0;
+        if (record->item != nullptr) by_item_[record->item] = record;
+    }
     if (superitem != nullptr) {
         superitem->has_subitems = true;
         ++superitem->subitem_count;
@@ -274,6 +277,7 @@ std::vector<zTreeItem*> zTree::detach_block(zTreeItem* record) {
     zUInt32 end = start + record->descendant_count + 1;
     std::vector<zTreeItem*> block(items_.begin() + start, items_.begin() + end);
     items_.erase(items_.begin() + start, items_.begin() + end);
+    for (zTreeItem* r : block) by_item_.erase(r->item);
     if (record->superitem != nullptr) {
         --record->superitem->subitem_count;
         adjust_ancestors(record->superitem, -static_cast<long long>(block.size()));
@@ -521,7 +525,7 @@ void zTree::set_item_picture(zObjectBase* item, zDrawBase* picture) {
     delete record->picture;
     record->picture = picture;
     record->layout_group();
-    layout_rows();
+    rebuild();
 }
 
 void zTree::set_root_latches(zDrawBase* expanded, zDrawBase* collapsed) {
@@ -543,7 +547,7 @@ void zTree::set_item_latches(zObjectBase* item, zDrawBase* expanded, zDrawBase* 
         if (expanded != nullptr) expanded->attach_surface(surface_);
         if (collapsed != nullptr) collapsed->attach_surface(surface_);
     }
-    layout_rows();
+    rebuild();
 }
 
 void zTree::set_default_latches(zDrawBase* expanded, zDrawBase* collapsed) {
@@ -555,7 +559,7 @@ void zTree::set_default_latches(zDrawBase* expanded, zDrawBase* collapsed) {
         if (expanded != nullptr) expanded->attach_surface(surface_);
         if (collapsed != nullptr) collapsed->attach_surface(surface_);
     }
-    layout_rows();
+    rebuild();
 }
 
 void zTree::set_font(const zFont& font) {
@@ -577,7 +581,7 @@ void zTree::set_text_colour(const zColour& colour) {
         record->colour = colour;
         record->layout_group();
     }
-    layout_rows();
+    rebuild();
 }
 
 // ---- expansion
@@ -633,6 +637,7 @@ void zTree::ensure_visible(zObjectBase* item) {
         topmost = r;
     }
     rebuild();
+    refresh();
     int h = row_height(record);
     int top = -scroll_y_;
     int y = scroll_y_;
@@ -651,11 +656,17 @@ zTreeItem* zTree::set_expandable(zObjectBase* item, bool flag) {
 }
 
 void zTree::rebuild() {
-    for (zTreeItem* record : items_)
-        record->depth = record->superitem != nullptr ? record->superitem->depth + 1 : 0;
-    build_shown_list();
-    layout_rows();
-    set_scroll(scroll_x_, scroll_y_);
+    stale_ = true;
+}
+
+void zTree::refresh() const {
+    if (!stale_) return;
+    stale_ = false;
+    // The shown list and the row layout are caches of the records.
+    auto* self = const_cast<zTree*>(this);
+    self->build_shown_list();
+    self->layout_rows();
+    self->set_scroll(scroll_x_, scroll_y_);
 }
 
 void zTree::build_shown_list() {
@@ -680,6 +691,7 @@ zUInt32 zTree::get_index(zObjectBase* item) const {
 }
 
 zUInt32 zTree::get_shown_index(zObjectBase* item) const {
+    refresh();
     for (std::size_t i = 0; i < shown_.size(); ++i)
         if (shown_[i]->item == item && item != nullptr) return static_cast<zUInt32>(i);
     throw zSimpleEx(zString(512, "zTree::get_shown_index(%s):Specified item not found in tree.",
@@ -706,6 +718,7 @@ zString zTree::get_item_text(zObjectBase* item) const {
 }
 
 int zTree::get_item_height(zObjectBase* item) const {
+    refresh();
     zTreeItem* record = find_record(item);
     if (record == nullptr)
         throw zSimpleEx(zString("zTree::get_item_height(item):Specified item not found in tree."),
@@ -748,6 +761,7 @@ int zTree::pitch() const {
 }
 
 bool zTree::is_record_visible(const zTreeItem* record) const {
+    refresh();
     int h = row_height(record);
     if (record->row_y + h <= -scroll_y_) return false;
     if (record->row_y >= height_ - h / 2 - scroll_y_) return false;
@@ -757,12 +771,14 @@ bool zTree::is_record_visible(const zTreeItem* record) const {
 }
 
 bool zTree::is_visible(zObjectBase* item) const {
+    refresh();
     zTreeItem* record = record_or_throw("is_visible", item);
     if (std::find(shown_.begin(), shown_.end(), record) == shown_.end()) return false;
     return is_record_visible(record);
 }
 
 zObjectBase* zTree::get_next_shown(zObjectBase* item) const {
+    refresh();
     for (std::size_t i = 0; i < shown_.size(); ++i)
         if (shown_[i]->item == item && item != nullptr)
             return i + 1 < shown_.size() ? shown_[i + 1]->item : nullptr;
@@ -770,6 +786,7 @@ zObjectBase* zTree::get_next_shown(zObjectBase* item) const {
 }
 
 zObjectBase* zTree::get_prev_shown(zObjectBase* item) const {
+    refresh();
     for (std::size_t i = 0; i < shown_.size(); ++i)
         if (shown_[i]->item == item && item != nullptr)
             return i > 0 ? shown_[i - 1]->item : nullptr;
@@ -777,6 +794,7 @@ zObjectBase* zTree::get_prev_shown(zObjectBase* item) const {
 }
 
 int zTree::first_visible_index() const {
+    refresh();
     if (shown_.empty()) return -1;
     // Rows are evenly spaced: start just above the first one the offset reaches.
     int start = std::max(0, -scroll_y_ / pitch() - 1);
@@ -804,14 +822,17 @@ zObjectBase* zTree::get_last_visible() const {
 }
 
 zObjectBase* zTree::get_last_shown() const {
+    refresh();
     return shown_.empty() ? nullptr : shown_.back()->item;
 }
 
 zObjectBase* zTree::get_first_shown() const {
+    refresh();
     return shown_.empty() ? nullptr : shown_.front()->item;
 }
 
 zObjectBase* zTree::get_shown_at(zUInt32 index) const {
+    refresh();
     return index < shown_.size() ? shown_[index]->item : nullptr;
 }
 
@@ -904,6 +925,7 @@ void zTree::rename(zObjectBase* item) {
         line_deactivate_ = new zMethod(this, &zTree::rename_line_deactivated);
         rename_line_->set_on_deactivate(line_deactivate_);
     }
+    refresh();
     rename_item_ = item;
     rename_line_->set_text(record->label);
     rename_line_->clear_undo();
@@ -937,7 +959,7 @@ void zTree::finish_rename() {
     } else if (zTreeItem* record = find_record(item)) {
         record->label = text;
         record->layout_group();
-        layout_rows();
+        rebuild();
     }
     set_keyboard_focus(true);
     rename_line_->set_parent(nullptr);
@@ -1042,6 +1064,7 @@ int zTree::get_latch_height(zObjectBase* item) const {
 
 void zTree::get_latch_bounding_box(zObjectBase* item, int& left, int& top, int& right,
                                    int& bottom) const {
+    refresh();
     zTreeItem* record = record_or_throw("get_latch_bounding_box", item);
     zDrawBase* picture = latch_picture(record, record->expanded);
     left = x_ + scroll_x_ + record->latch_x;
@@ -1051,6 +1074,7 @@ void zTree::get_latch_bounding_box(zObjectBase* item, int& left, int& top, int& 
 }
 
 void zTree::layout_rows() {
+    ++layout_count_;
     content_width_ = 0;
     content_height_ = 3;
     const int step = line_height_ + row_gap_;
@@ -1081,6 +1105,7 @@ void zTree::layout_rows() {
 }
 
 void zTree::set_scroll(int x, int y) {
+    refresh();
     if (x != no_change) {
         if (x + content_width_ < width_) x = width_ - content_width_ - 1;
         scroll_x_ = std::min(x, 0);
@@ -1092,6 +1117,7 @@ void zTree::set_scroll(int x, int y) {
 }
 
 void zTree::scroll_to(int shown_index, int x) {
+    refresh();
     zObjectBase* before = get_first_visible();
     int y = no_change;
     if (shown_index >= 0 && static_cast<std::size_t>(shown_index) < shown_.size())
@@ -1104,6 +1130,7 @@ void zTree::scroll_to(int shown_index, int x) {
 }
 
 void zTree::scroll_to_row(int index) {
+    refresh();
     int count = static_cast<int>(shown_.size());
     if (index >= count) index = count - 5;
     scroll_to(std::max(0, index), 0);
@@ -1184,6 +1211,7 @@ zObjectBase* zTree::latch_at(int x, int y) const {
 // ---- drawing
 
 void zTree::draw(zSurfaceBase& surface, int elapsed) {
+    refresh();
     if (!initialised_) {
         initialised_ = true;
         if (!shown_.empty()) {

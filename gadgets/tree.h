@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/colour.h"
@@ -268,14 +269,20 @@ public:
     zObjectBase* get_last_visible() const;
     zObjectBase* get_last_shown() const;
     zObjectBase* get_first_shown() const;
-    zUInt32 get_shown_count() const { return static_cast<zUInt32>(shown_.size()); }
+    zUInt32 get_shown_count() const {
+        refresh();
+        return static_cast<zUInt32>(shown_.size());
+    }
     zUInt32 get_visible_count() const;
     zObjectBase* get_root_at(zUInt32 index) const;
     zObjectBase* get_shown_at(zUInt32 index) const;
     zUInt32 get_count() const { return static_cast<zUInt32>(items_.size()); }
     zUInt32 get_root_count() const { return root_count_; }
     const std::vector<zTreeItem*>& get_records() const { return items_; }
-    const std::vector<zTreeItem*>& get_shown_records() const { return shown_; }
+    const std::vector<zTreeItem*>& get_shown_records() const {
+        refresh();
+        return shown_;
+    }
     // Null when the item is not in the tree.
     zTreeItem* find_record(const zObjectBase* item) const;
 
@@ -304,10 +311,25 @@ public:
     void set_scroll(int x, int y);
     void scroll_to(int shown_index, int x);
     void scroll_to_row(int index);
-    int get_scroll_x() const { return scroll_x_; }
-    int get_scroll_y() const { return scroll_y_; }
-    int get_content_width() const { return content_width_; }
-    int get_content_height() const { return content_height_; }
+    int get_scroll_x() const {
+        refresh();
+        return scroll_x_;
+    }
+    int get_scroll_y() const {
+        refresh();
+        return scroll_y_;
+    }
+    int get_content_width() const {
+        refresh();
+        return content_width_;
+    }
+    int get_content_height() const {
+        refresh();
+        return content_height_;
+    }
+    // Layout passes so far: changes only mark the layout stale, the next
+    // reader of rows or scroll offsets lays them out once.
+    zUInt32 get_layout_count() const { return layout_count_; }
     void set_scroll_callback(std::function<void(int)> listener) { listener_ = std::move(listener); }
     template <class T>
     void set_scroll_callback(T* object, void (T::*member)(int)) {
@@ -345,6 +367,7 @@ private:
     zTreeItem* record_or_throw(const char* method, const zObjectBase* item) const;
     zUInt32 index_of(const zTreeItem* record) const;
     void rebuild();
+    void refresh() const;
     void build_shown_list();
     void prepare_record(zTreeItem* record);
     void insert_block(std::vector<zTreeItem*> block, zUInt32 at, zTreeItem* superitem);
@@ -416,5 +439,8 @@ private:
     zTreeMouseControl* mouse_ = nullptr;
     zTreeKeyboardControl* keyboard_ = nullptr;
     zFuncBase* line_deactivate_ = nullptr;
+    mutable bool stale_ = false;
+    zUInt32 layout_count_ = 0;
+    std::unordered_map<const zObjectBase*, zTreeItem*> by_item_;
     zOwnedFunctions functions_;
 };

@@ -647,4 +647,24 @@ TEST_F(TreeTest, RemoveSelectedDeletesRecordsNotRoots) {
     check_invariants();
 }
 
+// Building a large tree item by item must not lay it out once per item.
+TEST_F(TreeTest, AppendingLaysOutOncePerReader) {
+    make();
+    draw_frame();
+    const zUInt32 before = tree_->get_layout_count();
+    std::vector<zObjectBase*> roots;
+    for (int i = 0; i < 50; ++i) {
+        auto* root = new zString("root");
+        tree_->append(root);
+        for (int j = 0; j < 40; ++j) tree_->append(new zString("child"), root);
+        roots.push_back(root);
+    }
+    for (zObjectBase* root : roots) tree_->toggle_expanded(root);
+    draw_frame();
+    EXPECT_EQ(tree_->get_count(), 2050u);
+    EXPECT_EQ(tree_->get_shown_count(), 2050u);
+    EXPECT_LE(tree_->get_layout_count() - before, 60u);
+    check_invariants();
+}
+
 }  // namespace
