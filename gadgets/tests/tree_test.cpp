@@ -589,8 +589,9 @@ TEST_F(TreeTest, DragNearTheBottomEdgeScrollsAndStopsOnRelease) {
 // ---- deletion from inside reports
 
 TEST_F(TreeTest, DeletedFromInsideItsOwnReports) {
-    const zTree::Hook hooks[] = {zTree::hook_drop, zTree::hook_clicked, zTree::hook_focus_item,
-                                 zTree::hook_expanded, zTree::hook_rename_end};
+    const zTree::Hook hooks[] = {zTree::hook_drop,       zTree::hook_clicked,
+                                 zTree::hook_focus_item, zTree::hook_expanded,
+                                 zTree::hook_rename_end, zTree::hook_count};
     for (zTree::Hook hook : hooks) {
         items_.clear();
         make();
@@ -599,11 +600,14 @@ TEST_F(TreeTest, DeletedFromInsideItsOwnReports) {
         draw_frame();
         zTree* victim = tree_;
         bool gone = false;
-        tree_->set_hook(hook, new zCall([&] {
-                            window().remove_drawable(victim);
-                            delete victim;
-                            gone = true;
-                        }));
+        auto killer = [&] {
+            return new zCall([&] {
+                window().remove_drawable(victim);
+                delete victim;
+                gone = true;
+            });
+        };
+        if (hook != zTree::hook_count) tree_->set_hook(hook, killer());
         switch (hook) {
             case zTree::hook_drop:
                 run("press left " + at_row(2) + "; move " + at_row(0, 2) + "; move " +
@@ -615,6 +619,13 @@ TEST_F(TreeTest, DeletedFromInsideItsOwnReports) {
             case zTree::hook_rename_end:
                 tree_->rename(item("B"));
                 run("key Enter");
+                break;
+            case zTree::hook_count:
+                // The rename ends because the line lost the typing focus.
+                tree_->rename(item("B"));
+                run("text 'x'");
+                tree_->set_hook(zTree::hook_rename_end, killer());
+                tree_->set_keyboard_focus(true);
                 break;
             default:
                 run("click left " + at_row(2));
