@@ -64,13 +64,6 @@ zVXStartupWindowMaker set_startup_window_maker(zVXStartupWindowMaker maker);
 using zVXMainWindowMaker = bool (*)(zVXStartupWindow* splash, zVXSearchEngine* engine);
 zVXMainWindowMaker set_main_window_maker(zVXMainWindowMaker maker);
 
-// The lookup of the program's embedded WAVE resources, installed by the program
-// (the resources module sits above the shell's own services).
-struct zVXResourceBytes {
-    const unsigned char* data = nullptr;
-    std::uint32_t size = 0;
-};
-
 class zVellixArchive : public zObjectBase {
 public:
     static constexpr int class_id = 18010;
@@ -105,14 +98,18 @@ public:
     static zDictionary& get_options_dictionary();
     static zVXOptions* get_options();
     static void save_options();
-    // The root of the first optical drive, or "/" when there is none; the caller
-    // owns it.
+    // The root of the first optical drive ending with '/', or "/" when there is
+    // none; the caller owns it.
     static zString* find_cdrom_root_new();
     // The data-block factory's converter for the archive's own records.
     static zObjectBase* convert_record_block(const zDataBlock& block, bool* handled);
 
-    // The one shell object; null outside its lifetime.
+    // The one shell object; null outside its lifetime and after shut_down.
     static zVellixArchive* get_application_object();
+    // The search engine from its load until release_search_engine.
+    static zVXSearchEngine* get_search_engine();
+    // Deletes the search engine (its owner, the main window, calls this).
+    static void release_search_engine();
     // The sound, or null outside the shell object's lifetime.
     static zMsSound* get_sound(zVXSound which);
     // Plays the sound while the "Sounds" setting is on (the start sound always).
@@ -128,7 +125,6 @@ private:
     void release_unowned();
 
     bool main_window_made_ = false;
-    bool built_ = false;
     zVXStartupWindow* splash_ = nullptr;
     zVXSearchEngine* engine_ = nullptr;
 };

@@ -25,7 +25,15 @@ BoxChoice HeadlessMessageBoxes::show(const BoxRequest& request) {
         answers_.pop_front();
         return choice;
     }
-    return request.buttons == BoxButtons::ok ? BoxChoice::ok : BoxChoice::ignore;
+    switch (request.buttons) {
+        case BoxButtons::ok:
+            return BoxChoice::ok;
+        case BoxButtons::abort_retry_ignore:
+            return BoxChoice::ignore;
+        case BoxButtons::yes_no:
+            return BoxChoice::yes;
+    }
+    return BoxChoice::ok;
 }
 
 BoxChoice show_message_box(const BoxRequest& request) {

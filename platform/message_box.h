@@ -10,9 +10,9 @@
 namespace vxp {
 
 enum class BoxIcon { information, warning, error };
-enum class BoxButtons { ok, abort_retry_ignore };
+enum class BoxButtons { ok, abort_retry_ignore, yes_no };
 // What the user chose; `failed` when no box could be shown.
-enum class BoxChoice { ok, abort, retry, ignore, cancel, failed };
+enum class BoxChoice { ok, abort, retry, ignore, cancel, failed, yes, no };
 
 struct BoxRequest {
     std::string caption;
@@ -37,7 +37,7 @@ BoxChoice show_message_box(const BoxRequest& request);
 MessageBoxBackend* set_message_box_backend(MessageBoxBackend* backend);
 
 // No display: records every box and answers from a script. Without a scripted
-// answer it chooses OK, or Ignore where that exists, so an unattended run goes on
+// answer it chooses OK, Ignore or Yes, whichever exists, so an unattended run goes on
 // instead of quitting on a warning.
 class HeadlessMessageBoxes : public MessageBoxBackend {
 public:

@@ -115,6 +115,10 @@ public:
             {0, static_cast<int>(BoxChoice::retry), "Retry"},
             {0, static_cast<int>(BoxChoice::ignore), "Ignore"},
         };
+        SDL_MessageBoxButtonData yes_no[] = {
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, static_cast<int>(BoxChoice::yes), "Yes"},
+            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, static_cast<int>(BoxChoice::no), "No"},
+        };
         std::string title = windows1252_to_utf8(request.caption);
         std::string text = windows1252_to_utf8(request.text);
         SDL_MessageBoxData data{};
@@ -126,6 +130,9 @@ public:
         if (request.buttons == BoxButtons::abort_retry_ignore) {
             data.numbuttons = 3;
             data.buttons = ari;
+        } else if (request.buttons == BoxButtons::yes_no) {
+            data.numbuttons = 2;
+            data.buttons = yes_no;
         } else {
             data.numbuttons = 1;
             data.buttons = ok;

@@ -1,0 +1,41 @@
+// The program: starts the display (or, without one, runs headless), makes the
+// embedded sounds playable and hands over to the application shell.
+
+#include <cstdio>
+#include <string>
+
+#include "app/application.h"
+#include "platform/audio.h"
+#include "platform/native_backend.h"
+#include "resources/resources.h"
+#include "system/application.h"
+#include "system/sound.h"
+
+namespace {
+
+bool program_wave(std::uint16_t id, const unsigned char** data, std::uint32_t* size) {
+    return find_resource(zResourceKind::wave, id, data, size);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string command_line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) command_line += ' ';
+        command_line += argv[i];
+    }
+    std::string error;
+    if (!vxp::start_native_backend(&error))
+        std::fprintf(stderr, "VellixArchive: no display (%s); running without windows\n",
+                     error.c_str());
+    set_wave_lookup(&program_wave);
+    static const char instance_tag = 0;
+    const int code =
+        vx_entry(&instance_tag, zString(command_line.c_str()),
+                 [](zApplication& application) { return application_main(application); });
+    set_wave_lookup(nullptr);
+    vxp::stop_audio();
+    vxp::stop_native_backend();
+    return code;
+}
