@@ -5,11 +5,11 @@
 
 #include <atomic>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "foundation/colour.h"
+#include "foundation/exceptions.h"
 #include "foundation/string.h"
 #include "gadgets/button.h"
 #include "gadgets/slider.h"
@@ -22,10 +22,12 @@ class zFunction;
 class zPicture;
 class zSurfaceBase;
 
-// A skin file that is missing or cannot be read as one; the message names the file.
-class zVXSkinError : public std::runtime_error {
+// A skin file that is missing or cannot be read as one; the message names the file. The
+// framework's entry reports it as it stands.
+class zVXSkinError : public zSimpleEx {
 public:
-    using std::runtime_error::runtime_error;
+    explicit zVXSkinError(const std::string& message) : zSimpleEx(zString(message.c_str()), 3) {}
+    const char* what() const { return get_message().c_str(); }
 };
 
 // ---- the skin dictionary

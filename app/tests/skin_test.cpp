@@ -248,10 +248,13 @@ TEST_F(SkinTest, AMissingOrDamagedArchiveIsRefusedAndTheSkinBeforeStays) {
         try {
             load_skin_dictionary(directory_of(damaged_dir));
             ADD_FAILURE() << "accepted";
-        } catch (const zVXSkinError& e) {
-            EXPECT_NE(std::string(e.what()).find((damaged_dir / "vellix.pak").string()),
-                      std::string::npos)
-                << e.what();
+        } catch (const zSimpleEx& e) {
+            // The framework's entry reports it with its own message.
+            EXPECT_EQ(e.get_severity(), 3);
+            EXPECT_NE(
+                std::string(e.get_message().c_str()).find((damaged_dir / "vellix.pak").string()),
+                std::string::npos)
+                << e.get_message().c_str();
         }
         int first = 0, last = 0;
         EXPECT_TRUE(find_skin_range(zString("wood01.bmp"), first, last));
