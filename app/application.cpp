@@ -128,6 +128,8 @@ zVellixArchive::~zVellixArchive() {
         release_unowned();
         shut_down();
     }
+    // The start-up pump never outlives the shell, whoever forgot to stop it.
+    set_pump_interval(0, false, 0);
     delete_sounds();
     if (application_object == this) application_object = nullptr;
 }

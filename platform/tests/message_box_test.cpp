@@ -16,7 +16,11 @@ TEST(HeadlessMessageBoxes, RecordsBoxesAndAnswersFromScript) {
     EXPECT_EQ(vxp::show_message_box(
                   {"Information", "x", vxp::BoxIcon::information, vxp::BoxButtons::ok, false}),
               vxp::BoxChoice::ok);
-    ASSERT_EQ(boxes.shown().size(), 3u);
+    // A question goes on unattended.
+    EXPECT_EQ(vxp::show_message_box(
+                  {"Question", "x", vxp::BoxIcon::warning, vxp::BoxButtons::yes_no, false}),
+              vxp::BoxChoice::yes);
+    ASSERT_EQ(boxes.shown().size(), 4u);
     EXPECT_EQ(boxes.shown()[0].caption, "Warning");
     EXPECT_TRUE(boxes.shown()[0].task_modal);
     vxp::set_message_box_backend(previous);
