@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/splash.h"
 #include "platform/audio.h"
 #include "platform/native_backend.h"
 #include "resources/resources.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "VellixArchive: no display (%s); running without windows\n",
                      error.c_str());
     set_wave_lookup(&program_wave);
+    set_startup_window_maker(&make_intro_window);
     static const char instance_tag = 0;
     const int code =
         vx_entry(&instance_tag, zString(command_line.c_str()),
