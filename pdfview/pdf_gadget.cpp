@@ -141,6 +141,14 @@ void zPDF::open_document(const zString& path, int page) {
         go_to_page(target(page_count_));
         return;
     }
+    if (held_->rendering) {
+        // Opened from a render's yield hook: that render stops and keeps the
+        // old document and devices to its end; the new ones start afresh.
+        held_->alive = false;
+        zPDFLibrary::latch("The page gadget's document was replaced during a render");
+        held_ = std::make_shared<Held>();
+        devices_made_ = false;
+    }
     held_->document.reset();
     outline_.reset();
     page_count_ = 0;
@@ -502,6 +510,12 @@ bool zPDF::match_highlight(const zString& text) {
 bool zPDF::attach_surface(zSurfaceBase* surface) {
     if (surface == nullptr) return false;
     Held& held = *held_;
+    // Devices in use by a render are changed by the next frame.
+    if (held.rendering) {
+        needs_render_ = true;
+        devices_made_ = false;
+        return surface == surface_;
+    }
     if (!held.smoothing)
         held.smoothing.reset(surface->create_memory_surface_new(smoothing_width, smoothing_height));
     const bool changed = surface != surface_;

@@ -10,9 +10,10 @@
 // on the right (page 1 alone on the right), 20 pixels apart, centred on the
 // gadget's middle.
 //
-// A render runs to its end inside draw. When the gadget is deleted from the
-// render's yield hook, the page being drawn is stopped and everything the
-// render still uses lives until the library has returned.
+// A render runs to its end inside draw. When the gadget is deleted, or opens
+// another document, from the render's yield hook, the page being drawn is
+// stopped and everything the render still uses lives until the library has
+// returned; device changes asked for meanwhile wait for the next frame.
 
 #include <functional>
 #include <memory>
@@ -225,6 +226,8 @@ private:
         // The surface whose origin a placed page pushed, until the page ends.
         zSurfaceBase* origin_pushed = nullptr;
         bool rendering = false;
+        // Cleared when the gadget goes or its document is replaced: a render
+        // of this hold stops and touches the gadget no more.
         bool alive = true;
     };
 

@@ -427,6 +427,28 @@ TEST_F(PDFGadget, AGadgetDeletedWhileItRendersFreesNothingInUse) {
         EXPECT_FALSE(zPDFLibrary::latched());
         EXPECT_EQ(surface.origin_depth(), 0u);
     }
+    // Another document opened and the display changed from the hook: the
+    // render stops, the next frame shows the new document.
+    {
+        zPDF pdf(0, 0, 200, 200, false, grey, white);
+        pdf.open_document(zString(documents[0].c_str()), 2);
+        pdf.set_zoom_dpi(36);
+        int yields = 0;
+        pdf.set_render_yield([&] {
+            if (yields++ > 0) return;
+            pdf.open_document(zString(device_test::test_document("rotated.pdf").c_str()), 2);
+            pdf.set_display_mode(zPDF::facing_pages);
+        });
+        pdf.draw(surface, 0);
+        EXPECT_EQ(yields, 1);
+        EXPECT_FALSE(zPDFLibrary::latched());
+        EXPECT_TRUE(pdf.needs_render());
+        pdf.draw(surface, 0);
+        EXPECT_EQ(pdf.get_left_page(), 2);
+        EXPECT_EQ(pdf.get_right_page(), 3);
+        EXPECT_EQ(pdf.get_page_count(), 3);
+        EXPECT_EQ(pdf.get_right_page_width(), 396);  // turned: 792 points wide at 36 dpi
+    }
     // The library is usable afterwards.
     zPDF after(0, 0, 200, 200, false, grey, white);
     after.open_document(zString(documents[0].c_str()), 2);
