@@ -306,6 +306,9 @@ TEST_F(PDFGadget, InformationEntriesKeepThePreviousWhenMissing) {
     // The bare document's information has a title of its own.
     pdf_test::TempFile file(pdf_test::one_page_pdf(612, 792, nullptr, ""));
     pdf->open_document(zString(file.path().c_str()), 1);
+    EXPECT_EQ(std::string(pdf->get_info("Title").c_str()), "One page");
+    // It names no producer: the previous document's stays.
+    EXPECT_EQ(std::string(pdf->get_info("Producer").c_str()), "mkpdftest");
     EXPECT_FALSE(pdf->get_outline());
     EXPECT_THROW(pdf->open_document(zString("/nonexistent/x.pdf"), 1), zSimpleEx);
     EXPECT_FALSE(pdf->is_open());
