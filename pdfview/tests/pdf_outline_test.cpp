@@ -5,10 +5,12 @@
 #include <Object.h>
 //
 #include <Catalog.h>
+#include <Link.h>
 #include <Outline.h>
 #include <PDFDoc.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,32 @@ std::string titles_only(const zOutlineTree& node, int depth = 0) {
         out += titles_only(*child, depth + 1);
     }
     return out;
+}
+
+// The pages the library resolves for the items' GoTo actions, depth first; 1
+// for any other item.
+void library_pages(PDFDoc& doc, const std::vector<OutlineItem*>* items, std::vector<int>& out) {
+    if (items == nullptr) return;
+    for (OutlineItem* item : *items) {
+        int page = 1;
+        const LinkAction* action = item->getAction();
+        if (action != nullptr && action->getKind() == actionGoTo) {
+            const LinkDest* dest = static_cast<const LinkGoTo*>(action)->getDest();
+            page = dest != nullptr && dest->isPageRef() ? doc.findPage(dest->getPageRef()) : 1;
+        }
+        out.push_back(page);
+        item->open();
+        if (item->hasKids()) library_pages(doc, item->getKids(), out);
+    }
+}
+
+void our_pages(const zOutlineTree& node, std::vector<int>& out) {
+    const zDynamicArray& children = node.get_children();
+    for (zUInt32 i = 0; i < children.length(); ++i) {
+        const auto* child = dynamic_cast<const zOutlineTree*>(children.get(i));
+        out.push_back(child->get_page());
+        our_pages(*child, out);
+    }
 }
 
 zPDFOutlineItem item(const char* title, int page, std::vector<zPDFOutlineItem> children = {}) {
@@ -187,6 +215,12 @@ TEST(OutlineTree, TheSampleIssuesOutlinesMatchTheLibrarysReading) {
         Outline* outline = doc->library_document()->getOutline();
         ASSERT_NE(outline, nullptr);
         EXPECT_EQ(titles_only(*root), describe_library(outline->getItems()));
+        // Each article's entry leads to its own page, as the library reads it.
+        std::vector<int> ours, theirs;
+        our_pages(*root, ours);
+        library_pages(*doc->library_document(), outline->getItems(), theirs);
+        EXPECT_EQ(ours, theirs);
+        EXPECT_GT(*std::max_element(ours.begin(), ours.end()), 1);
     }
 }
 

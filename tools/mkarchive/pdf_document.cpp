@@ -127,7 +127,9 @@ std::string PdfDocumentBuilder::finish() {
         if (i > 0) body += " /Prev " + std::to_string(items[i - 1]) + " 0 R";
         if (i + 1 < items.size()) body += " /Next " + std::to_string(items[i + 1]) + " 0 R";
         uint32_t target = page_objects_.at(static_cast<size_t>(outline_[i].second - 1));
-        body += " /Dest [" + std::to_string(target) + " 0 R /XYZ 0 792 0] >>";
+        // A GoTo action, which is what the viewer's outline follows (a bare /Dest
+        // leads it to the first page).
+        body += " /A << /S /GoTo /D [" + std::to_string(target) + " 0 R /XYZ 0 792 0] >> >>";
         writer_.object(items[i], body);
     }
     if (items.empty())
