@@ -893,3 +893,47 @@ TEST(RasterCopy, StretchOntoItself) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RasterDraw, FilledRowsMatchAPixelByPixelFillAtEveryStartAndLength) {
+    // Fills go in blocks: every start and length around the block size must
+    // still write exactly the row's own pixels, at each depth and mode.
+    struct Case {
+        int bits;
+        int mode;
+    };
+    const Case cases[] = {
+        {32, wm::replace}, {32, wm::op_xor}, {24, wm::replace}, {16, wm::replace}, {15, wm::op_or}};
+    const int width = 45;
+    for (const Case& c : cases) {
+        for (int left = 0; left < 12; ++left) {
+            for (int length = 0; left + length <= width; ++length) {
+                auto r = Raster::create(width, 3, c.bits);
+                ASSERT_TRUE(r);
+                // A pattern under the row shows any byte written outside it.
+                for (std::int64_t i = 0; i < r->stride() * 3; ++i)
+                    r->data()[i] = static_cast<std::uint8_t>(i * 7 + 1);
+                std::vector<std::uint8_t> expected(r->data(), r->data() + r->stride() * 3);
+                const std::uint32_t colour = 0xA1B2C3D4u & ((1ull << c.bits) - 1);
+                r->set_colour(colour);
+                r->set_write_mode(c.mode);
+                r->fill_rectangle(left, 1, left + length, 2);
+                const int bytes = vxp::bytes_per_pixel(c.bits);
+                for (int x = left; x < left + length; ++x) {
+                    std::uint8_t* p = expected.data() + r->stride() + x * bytes;
+                    std::uint32_t old = 0;
+                    for (int b = 0; b < bytes; ++b) old |= std::uint32_t(p[b]) << (8 * b);
+                    const std::uint32_t v = c.mode == wm::op_xor  ? old ^ colour
+                                            : c.mode == wm::op_or ? old | colour
+                                                                  : colour;
+                    for (int b = 0; b < bytes; ++b) p[b] = std::uint8_t(v >> (8 * b));
+                }
+                ASSERT_EQ(0, std::memcmp(expected.data(), r->data(), expected.size()))
+                    << c.bits << " bits, mode " << c.mode << ", from " << left << " for " << length;
+            }
+        }
+    }
+}
+
+}  // namespace
