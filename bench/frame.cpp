@@ -4,7 +4,10 @@
 // a label). Not a test: it prints numbers for a person to read.
 //
 //   with_display.sh frame [--frames N] [--idle SECONDS] [--chrome N] [--labels 0|1]
+//                         [--backdrop 0|1]
 //
+// The page is the window's opaque backdrop (frames leave out the clear under it)
+// unless --backdrop 0.
 // It prints the median and fastest forced full frame (window tick: frame hook,
 // clear, page copy, chrome, mouse tick, present; what every frame of a moving
 // pointer costs), the floor (presenting a finished frame alone, the least any
@@ -47,6 +50,7 @@ struct Options {
     double idle_seconds = 10;
     int chrome = 300;
     bool labels = true;
+    bool backdrop = true;
 };
 
 // The finished page: copied whole onto the window each frame.
@@ -135,6 +139,7 @@ int run(const Options& o) {
         page->fill_rectangle(0, y, window_width, 8);
     }
     window.add_drawable(new zPageCopy(page.get()));
+    window.set_opaque_backdrop(o.backdrop);
     const int columns = 20;
     for (int i = 0; i < o.chrome; ++i) {
         const int x = 8 + (i % columns) * 63;
@@ -172,9 +177,10 @@ int run(const Options& o) {
 
     const double frame_ms = median(times) * 1000;
     const double floor_ms = median(floor) * 1000;
-    std::printf("window %d x %d, %d chrome drawables (%s) over a copied %d x %d page, %d frames\n",
-                window_width, window_height, o.chrome, o.labels ? "labelled" : "no labels",
-                window_width, window_height, o.frames);
+    std::printf(
+        "window %d x %d, %d chrome drawables (%s) over a copied %d x %d page (%s), %d frames\n",
+        window_width, window_height, o.chrome, o.labels ? "labelled" : "no labels", window_width,
+        window_height, o.backdrop ? "opaque backdrop" : "cleared under", o.frames);
     std::printf("forced full frame: median %.3f ms, fastest %.3f ms\n", frame_ms,
                 *std::min_element(times.begin(), times.end()) * 1000);
     std::printf("floor (present only): median %.3f ms; frame / floor %.2f\n", floor_ms,
@@ -213,11 +219,14 @@ int main(int argc, char** argv) {
             o.idle_seconds = std::max(0.1, std::atof(argv[i + 1]));
         } else if (flag == "--labels") {
             o.labels = std::atoi(argv[i + 1]) != 0;
+        } else if (flag == "--backdrop") {
+            o.backdrop = std::atoi(argv[i + 1]) != 0;
         } else if (flag == "--chrome") {
             o.chrome = std::max(0, std::atoi(argv[i + 1]));
         } else {
-            std::fprintf(
-                stderr, "usage: frame [--frames N] [--idle SECONDS] [--chrome N] [--labels 0|1]\n");
+            std::fprintf(stderr,
+                         "usage: frame [--frames N] [--idle SECONDS] [--chrome N] [--labels 0|1] "
+                         "[--backdrop 0|1]\n");
             return 2;
         }
     }
