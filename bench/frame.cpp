@@ -6,15 +6,15 @@
 //   with_display.sh frame [--frames N] [--idle SECONDS] [--chrome N] [--labels 0|1]
 //                         [--backdrop 0|1]
 //
-// The page is the window's opaque backdrop (frames leave out the clear under it)
-// unless --backdrop 0.
 // It prints the median and fastest forced full frame (window tick: frame hook,
 // clear, page copy, chrome, mouse tick, present; what every frame of a moving
 // pointer costs), the floor (presenting a finished frame alone, the least any
-// drawn frame costs) and their ratio; the cost of a frame-timer pass with nothing
-// new; then the process's CPU time over the idle period with the window's frame
-// timer on the idle list, the main loop running and nothing happening, as a share
-// of one core, with the frames drawn meanwhile.
+// drawn frame costs) and their ratio; the parts of a frame alone (clear, page
+// copy, chrome); the cost of a frame-timer pass with nothing new; then the
+// process's CPU time over the idle period with the window's frame timer on the
+// idle list, the main loop running and nothing happening, as a share of one
+// core, with the frames drawn meanwhile. The page is the window's opaque
+// backdrop (frames leave out the clear under it) unless --backdrop 0.
 
 #include <sys/resource.h>
 
@@ -166,6 +166,25 @@ int run(const Options& o) {
         floor.push_back(now_seconds() - start);
     }
 
+    // The parts of a frame one by one: what each memory pass and the chrome cost.
+    auto time_part = [&](auto part) {
+        std::vector<double> spent;
+        for (int i = 0; i < o.frames; ++i) {
+            const double start = now_seconds();
+            part();
+            spent.push_back(now_seconds() - start);
+        }
+        return median(spent) * 1000;
+    };
+    zSurfaceBase& drawn = *window.get_surface();
+    const double clear_ms = time_part([&] { drawn.clear(); });
+    const double page_ms = time_part([&] { drawn.transcribe(*page, 0, 0); });
+    const double chrome_ms = time_part([&] {
+        for (zUInt32 i = 1; i < window.get_root().get_count(); ++i)
+            window.get_root().get_at(i)->draw(drawn, 0);
+    });
+    window.tick();
+
     // A frame-timer pass with nothing new since the last frame.
     std::vector<double> quiet;
     window.tick();
@@ -186,6 +205,9 @@ int run(const Options& o) {
     std::printf("floor (present only): median %.3f ms; frame / floor %.2f\n", floor_ms,
                 floor_ms > 0 ? frame_ms / floor_ms : 0.0);
 
+    std::printf(
+        "parts: clear %.3f ms (left out under the backdrop), page copy %.3f ms, chrome %.3f ms\n",
+        clear_ms, page_ms, chrome_ms);
     std::printf("frame-timer pass with nothing new: median %.4f ms\n", median(quiet) * 1000);
 
     // Idle: the main loop runs frames from the idle list until a timer quits it.
