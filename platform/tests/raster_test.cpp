@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -932,6 +934,50 @@ TEST(RasterDraw, FilledRowsMatchAPixelByPixelFillAtEveryStartAndLength) {
                 ASSERT_EQ(0, std::memcmp(expected.data(), r->data(), expected.size()))
                     << c.bits << " bits, mode " << c.mode << ", from " << left << " for " << length;
             }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RasterDraw, SolidStraightLinesWriteEachPixelBetweenTheirEndsInsideTheClip) {
+    struct Case {
+        int x1, y1, x2, y2;
+    };
+    const Case cases[] = {
+        {2, 3, 17, 3},  {17, 3, 2, 3},  {-9, 5, 40, 5}, {40, 5, -9, 5}, {4, 0, 4, 11},
+        {4, 11, 4, 0},  {6, -7, 6, 30}, {6, 30, 6, -7}, {1, 1, 1, 1},   {3, -1, 12, -1},
+        {-3, 4, -3, 9}, {20, 2, 25, 2}, {9, 12, 9, 15},
+    };
+    const RasterRect clip{1, 1, 19, 12};
+    for (int bits : {32, 24, 16}) {
+        for (const Case& c : cases) {
+            auto r = Raster::create(21, 14, bits);
+            ASSERT_TRUE(r);
+            for (std::int64_t i = 0; i < r->stride() * 14; ++i)
+                r->data()[i] = static_cast<std::uint8_t>(i * 5 + 3);
+            auto expected = Raster::create(21, 14, bits);
+            std::memcpy(expected->data(), r->data(), r->stride() * 14);
+            const std::uint32_t colour = 0x5A3C;
+            for (int y = std::min(c.y1, c.y2); y <= std::max(c.y1, c.y2); ++y) {
+                for (int x = std::min(c.x1, c.x2); x <= std::max(c.x1, c.x2); ++x) {
+                    if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom)
+                        continue;
+                    expected->set_colour(expected->pixel_at(x, y) ^ colour);
+                    expected->pixel(x, y);
+                }
+            }
+            r->set_clip(clip);
+            r->set_colour(colour);
+            r->set_write_mode(wm::op_xor);
+            r->reset_pattern_counter();
+            r->line(c.x1, c.y1, c.x2, c.y2);
+            EXPECT_EQ(0, std::memcmp(expected->data(), r->data(), r->stride() * 14))
+                << bits << " bits, " << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
+            const int n = std::max(std::abs(c.x2 - c.x1), std::abs(c.y2 - c.y1));
+            EXPECT_EQ(r->pattern_counter(), unsigned(n + 1) % 16u);
         }
     }
 }
