@@ -90,6 +90,20 @@ private:
     bool labelled_;
 };
 
+double now_seconds();
+
+// Times each frame's drawing (clear, page, chrome), apart from presenting it.
+class zTimedWindow : public zWindow {
+public:
+    using zWindow::zWindow;
+    void render(int elapsed) override {
+        const double start = now_seconds();
+        zWindow::render(elapsed);
+        rendering.push_back(now_seconds() - start);
+    }
+    std::vector<double> rendering;
+};
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
@@ -121,7 +135,7 @@ int quit_from_timer(zSimpleFunc*) {
 }
 
 int run(const Options& o) {
-    zWindow window(0, 0, window_width, window_height);
+    zTimedWindow window(0, 0, window_width, window_height);
     window.set_title(zString("vx frame bench"));
     window.show(1);
     // Until the window is mapped its first frames would measure nothing real.
@@ -149,6 +163,7 @@ int run(const Options& o) {
 
     std::vector<double> times;
     times.reserve(static_cast<std::size_t>(o.frames));
+    window.rendering.clear();
     for (int i = 0; i < o.frames; ++i) {
         pump_pending();
         const double start = now_seconds();
@@ -195,6 +210,7 @@ int run(const Options& o) {
     }
 
     const double frame_ms = median(times) * 1000;
+    const double render_ms = median(window.rendering) * 1000;
     const double floor_ms = median(floor) * 1000;
     std::printf(
         "window %d x %d, %d chrome drawables (%s) over a copied %d x %d page (%s), %d frames\n",
@@ -205,6 +221,8 @@ int run(const Options& o) {
     std::printf("floor (present only): median %.3f ms; frame / floor %.2f\n", floor_ms,
                 floor_ms > 0 ? frame_ms / floor_ms : 0.0);
 
+    std::printf("drawing within the forced frames (clear, page, chrome): median %.3f ms\n",
+                render_ms);
     std::printf(
         "parts: clear %.3f ms (left out under the backdrop), page copy %.3f ms, chrome %.3f ms\n",
         clear_ms, page_ms, chrome_ms);
