@@ -4,14 +4,17 @@
 // a label). Not a test: it prints numbers for a person to read.
 //
 //   with_display.sh frame [--frames N] [--idle SECONDS] [--chrome N] [--labels 0|1]
+//                         [--backdrop 0|1]
 //
 // It prints the median and fastest forced full frame (window tick: frame hook,
 // clear, page copy, chrome, mouse tick, present; what every frame of a moving
 // pointer costs), the floor (presenting a finished frame alone, the least any
-// drawn frame costs) and their ratio; the cost of a frame-timer pass with nothing
-// new; then the process's CPU time over the idle period with the window's frame
-// timer on the idle list, the main loop running and nothing happening, as a share
-// of one core, with the frames drawn meanwhile.
+// drawn frame costs) and their ratio; the parts of a frame alone (clear, page
+// copy, chrome); the cost of a frame-timer pass with nothing new; then the
+// process's CPU time over the idle period with the window's frame timer on the
+// idle list, the main loop running and nothing happening, as a share of one
+// core, with the frames drawn meanwhile. The page is the window's opaque
+// backdrop (frames leave out the clear under it) unless --backdrop 0.
 
 #include <sys/resource.h>
 
@@ -47,6 +50,7 @@ struct Options {
     double idle_seconds = 10;
     int chrome = 300;
     bool labels = true;
+    bool backdrop = true;
 };
 
 // The finished page: copied whole onto the window each frame.
@@ -86,6 +90,20 @@ private:
     bool labelled_;
 };
 
+double now_seconds();
+
+// Times each frame's drawing (clear, page, chrome), apart from presenting it.
+class zTimedWindow : public zWindow {
+public:
+    using zWindow::zWindow;
+    void render(int elapsed) override {
+        const double start = now_seconds();
+        zWindow::render(elapsed);
+        rendering.push_back(now_seconds() - start);
+    }
+    std::vector<double> rendering;
+};
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
@@ -117,7 +135,7 @@ int quit_from_timer(zSimpleFunc*) {
 }
 
 int run(const Options& o) {
-    zWindow window(0, 0, window_width, window_height);
+    zTimedWindow window(0, 0, window_width, window_height);
     window.set_title(zString("vx frame bench"));
     window.show(1);
     // Until the window is mapped its first frames would measure nothing real.
@@ -135,6 +153,7 @@ int run(const Options& o) {
         page->fill_rectangle(0, y, window_width, 8);
     }
     window.add_drawable(new zPageCopy(page.get()));
+    window.set_opaque_backdrop(o.backdrop);
     const int columns = 20;
     for (int i = 0; i < o.chrome; ++i) {
         const int x = 8 + (i % columns) * 63;
@@ -144,6 +163,7 @@ int run(const Options& o) {
 
     std::vector<double> times;
     times.reserve(static_cast<std::size_t>(o.frames));
+    window.rendering.clear();
     for (int i = 0; i < o.frames; ++i) {
         pump_pending();
         const double start = now_seconds();
@@ -161,6 +181,25 @@ int run(const Options& o) {
         floor.push_back(now_seconds() - start);
     }
 
+    // The parts of a frame one by one: what each memory pass and the chrome cost.
+    auto time_part = [&](auto part) {
+        std::vector<double> spent;
+        for (int i = 0; i < o.frames; ++i) {
+            const double start = now_seconds();
+            part();
+            spent.push_back(now_seconds() - start);
+        }
+        return median(spent) * 1000;
+    };
+    zSurfaceBase& drawn = *window.get_surface();
+    const double clear_ms = time_part([&] { drawn.clear(); });
+    const double page_ms = time_part([&] { drawn.transcribe(*page, 0, 0); });
+    const double chrome_ms = time_part([&] {
+        for (zUInt32 i = 1; i < window.get_root().get_count(); ++i)
+            window.get_root().get_at(i)->draw(drawn, 0);
+    });
+    window.tick();
+
     // A frame-timer pass with nothing new since the last frame.
     std::vector<double> quiet;
     window.tick();
@@ -171,15 +210,22 @@ int run(const Options& o) {
     }
 
     const double frame_ms = median(times) * 1000;
+    const double render_ms = median(window.rendering) * 1000;
     const double floor_ms = median(floor) * 1000;
-    std::printf("window %d x %d, %d chrome drawables (%s) over a copied %d x %d page, %d frames\n",
-                window_width, window_height, o.chrome, o.labels ? "labelled" : "no labels",
-                window_width, window_height, o.frames);
+    std::printf(
+        "window %d x %d, %d chrome drawables (%s) over a copied %d x %d page (%s), %d frames\n",
+        window_width, window_height, o.chrome, o.labels ? "labelled" : "no labels", window_width,
+        window_height, o.backdrop ? "opaque backdrop" : "cleared under", o.frames);
     std::printf("forced full frame: median %.3f ms, fastest %.3f ms\n", frame_ms,
                 *std::min_element(times.begin(), times.end()) * 1000);
     std::printf("floor (present only): median %.3f ms; frame / floor %.2f\n", floor_ms,
                 floor_ms > 0 ? frame_ms / floor_ms : 0.0);
 
+    std::printf("drawing within the forced frames (clear, page, chrome): median %.3f ms\n",
+                render_ms);
+    std::printf(
+        "parts: clear %.3f ms (left out under the backdrop), page copy %.3f ms, chrome %.3f ms\n",
+        clear_ms, page_ms, chrome_ms);
     std::printf("frame-timer pass with nothing new: median %.4f ms\n", median(quiet) * 1000);
 
     // Idle: the main loop runs frames from the idle list until a timer quits it.
@@ -213,11 +259,14 @@ int main(int argc, char** argv) {
             o.idle_seconds = std::max(0.1, std::atof(argv[i + 1]));
         } else if (flag == "--labels") {
             o.labels = std::atoi(argv[i + 1]) != 0;
+        } else if (flag == "--backdrop") {
+            o.backdrop = std::atoi(argv[i + 1]) != 0;
         } else if (flag == "--chrome") {
             o.chrome = std::max(0, std::atoi(argv[i + 1]));
         } else {
-            std::fprintf(
-                stderr, "usage: frame [--frames N] [--idle SECONDS] [--chrome N] [--labels 0|1]\n");
+            std::fprintf(stderr,
+                         "usage: frame [--frames N] [--idle SECONDS] [--chrome N] [--labels 0|1] "
+                         "[--backdrop 0|1]\n");
             return 2;
         }
     }

@@ -519,7 +519,7 @@ zBitmapBase* zSurface::load_bitmap(const zString& name, const zColour* key, int 
 }
 
 void zSurface::swap() {
-    if (!vxp::present(handle_, *back_buffer_)) {
+    if (!vxp::present_in_place(handle_, *back_buffer_)) {
         note_error(vxp::error_text(vxp::get_last_error()));
         raise_graphics_error();
     }

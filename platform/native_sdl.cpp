@@ -17,6 +17,7 @@
 #include "platform/message_box.h"
 #include "platform/native_backend.h"
 #include "platform/window_internal.h"
+#include "platform/window_memory.h"
 
 namespace vxp {
 
@@ -174,6 +175,7 @@ public:
             return false;
         }
         wake_type_ = SDL_RegisterEvents(1);
+        SDL_AddEventWatch(&SdlBackend::watch_size_changes, nullptr);
         SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
         SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
         SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
@@ -186,6 +188,7 @@ public:
         for (detail::WindowRecord* r : detail::all_windows()) {
             if (r->native != nullptr) destroy(*r);
         }
+        SDL_DelEventWatch(&SdlBackend::watch_size_changes, nullptr);
         SDL_StopTextInput();
         set_message_box_backend(previous_boxes_);
         // Other subsystems (audio) may still be in use: only ours go.
@@ -240,6 +243,7 @@ public:
 
     void destroy(detail::WindowRecord& r) override {
         if (r.native == nullptr) return;
+        detail::WindowMemory::take_back(r.native_id);
         SDL_DestroyWindow(static_cast<SDL_Window*>(r.native));
         states_.erase(r.native_id);
         r.native = nullptr;
@@ -311,6 +315,17 @@ public:
     }
 
 private:
+    // SDL gives up a window's surface at its next request after a size change, and
+    // tells of the change as it happens (within a pump, or a size request of ours):
+    // a frame drawing in the surface must move out before that request. Called on
+    // whichever thread pushes an event.
+    static int watch_size_changes(void*, SDL_Event* e) {
+        if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            detail::WindowMemory::take_back(e->window.windowID);
+        }
+        return 0;
+    }
+
     WindowHandle window_of(Uint32 id) {
         detail::WindowRecord* r = detail::find_window_by_native_id(id);
         return r != nullptr ? r->handle : null_window;

@@ -14,6 +14,10 @@
 
 namespace vxp {
 
+namespace detail {
+class WindowMemory;
+}
+
 // The kit's twelve-value format record: each component is
 // ((value >> adjust) & mask) << position, with mask the component's own width
 // (0x1F for five bits), not shifted into place.
@@ -89,6 +93,7 @@ public:
 
     Raster(const Raster&) = delete;
     Raster& operator=(const Raster&) = delete;
+    ~Raster();
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -99,8 +104,11 @@ public:
     // Bytes per row, a multiple of 4.
     std::int64_t stride() const { return stride_; }
     const PixelFormat& format() const { return format_; }
-    std::uint8_t* data() { return pixels_.data(); }
-    const std::uint8_t* data() const { return pixels_.data(); }
+    // A window's back buffer may draw straight into the window's display memory
+    // (see present_in_place), so the address holds until the next present or
+    // size change of that window only.
+    std::uint8_t* data() { return pixels_; }
+    const std::uint8_t* data() const { return pixels_; }
 
     // State. Colours are pixel values of this buffer's format.
     void set_colour(std::uint32_t pixel) { colour_ = pixel; }
@@ -164,13 +172,14 @@ private:
     friend void copy_keyed(Raster&, const Raster&, const RasterRect&, int, int, std::uint32_t);
     friend void stretch_copy(Raster&, const Raster&, const RasterRect&, const RasterRect&,
                              const std::uint32_t*);
+    friend class detail::WindowMemory;
 
     RasterRect effective_clip() const;
     std::uint8_t* address(int x, int y) {
-        return pixels_.data() + y * stride_ + static_cast<std::int64_t>(x) * bytes_;
+        return pixels_ + y * stride_ + static_cast<std::int64_t>(x) * bytes_;
     }
     const std::uint8_t* address(int x, int y) const {
-        return pixels_.data() + y * stride_ + static_cast<std::int64_t>(x) * bytes_;
+        return pixels_ + y * stride_ + static_cast<std::int64_t>(x) * bytes_;
     }
     // Writes colour over x0..x1 − 1 of row y, already clipped.
     void span(int y, int x0, int x1, std::uint32_t value, int mode);
@@ -188,7 +197,11 @@ private:
     int bytes_;
     std::int64_t stride_;
     PixelFormat format_;
-    std::vector<std::uint8_t> pixels_;
+    // The pixels lie in storage_ unless a window lends its display memory; the
+    // storage is kept meanwhile, so that giving the memory back cannot fail.
+    std::vector<std::uint8_t> storage_;
+    std::uint8_t* pixels_ = nullptr;
+    bool in_window_memory_ = false;
 
     std::uint32_t colour_ = 0;
     std::uint32_t back_colour_ = 0;

@@ -139,7 +139,7 @@ void stretch_copy(Raster& destination, const Raster& source, const RasterRect& s
     std::vector<std::uint8_t> snapshot;
     const std::uint8_t* base = source.data();
     if (&destination == &source) {
-        snapshot = source.pixels_;
+        snapshot.assign(source.data(), source.data() + source.stride() * source.height());
         base = snapshot.data();
     }
     bool same_format = destination.bits_per_pixel() == source.bits_per_pixel() &&

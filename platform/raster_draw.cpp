@@ -81,6 +81,20 @@ void Raster::line(int x1, int y1, int x2, int y2) {
                    x_major ? c.right : c.bottom, &first, &last)) {
         return;
     }
+    if (a == 0 && pattern_ == 0xFFFF) {
+        // A solid straight line: a row as one span, a column without the
+        // pattern's and the clip's test per pixel.
+        if (minor0 < (x_major ? c.top : c.left) || minor0 >= (x_major ? c.bottom : c.right)) return;
+        const i64 from = major0 + major_step * first, to = major0 + major_step * last;
+        const int low = int(std::min(from, to)), high = int(std::max(from, to));
+        if (x_major) {
+            span(int(minor0), low, high + 1, colour_, write_mode_);
+        } else {
+            for (int y = low; y <= high; ++y)
+                raster_detail::write_pixel(address(int(minor0), y), bytes_, colour_, write_mode_);
+        }
+        return;
+    }
     // Step i sits at minor offset round(i * a / n), halves rounded up; start at
     // the first visible step and carry the remainder from there.
     i128 num = i128(2) * first * a + n;

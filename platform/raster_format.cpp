@@ -5,6 +5,7 @@
 
 #include "platform/raster.h"
 #include "platform/raster_pixel.h"
+#include "platform/window_memory.h"
 
 namespace vxp {
 
@@ -189,8 +190,13 @@ Raster::Raster(int width, int height, int bits_per_pixel, const PixelFormat& for
       bytes_(vxp::bytes_per_pixel(bits_per_pixel)),
       stride_(row_stride(width, bits_per_pixel)),
       format_(format),
-      pixels_(static_cast<std::size_t>(stride_ * height)),
+      storage_(static_cast<std::size_t>(stride_ * height)),
+      pixels_(storage_.data()),
       clip_{0, 0, width, height} {}
+
+Raster::~Raster() {
+    if (in_window_memory_) detail::WindowMemory::forget(*this);
+}
 
 void Raster::set_write_mode(int mode) {
     write_mode_ =
@@ -209,7 +215,7 @@ std::uint32_t Raster::pixel_at(int x, int y) const {
 void Raster::span(int y, int x0, int x1, std::uint32_t value, int mode) {
     std::uint8_t* p = address(x0, y);
     if (mode == write_mode::replace && bytes_ == 4) {
-        for (int x = x0; x < x1; ++x, p += 4) raster_detail::store_pixel(p, 4, value);
+        if (x1 > x0) raster_detail::fill_words(p, x1 - x0, value);
         return;
     }
     for (int x = x0; x < x1; ++x, p += bytes_) raster_detail::write_pixel(p, bytes_, value, mode);

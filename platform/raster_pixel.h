@@ -4,6 +4,7 @@
 // the four write modes.
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/raster.h"
 
@@ -26,6 +27,16 @@ inline void store_pixel(std::uint8_t* p, int bytes, std::uint32_t v) {
     p[1] = std::uint8_t(v >> 8);
     if (bytes >= 3) p[2] = std::uint8_t(v >> 16);
     if (bytes == 4) p[3] = std::uint8_t(v >> 24);
+}
+
+// n 4-byte pixels of value v from p: whole blocks of 32 bytes (vector stores),
+// then the rest one by one.
+inline void fill_words(std::uint8_t* p, std::int64_t n, std::uint32_t v) {
+    std::uint8_t block[32];
+    for (int i = 0; i < 32; i += 4) store_pixel(block + i, 4, v);
+    std::int64_t i = 0;
+    for (; i + 8 <= n; i += 8) std::memcpy(p + i * 4, block, sizeof block);
+    for (; i < n; ++i) std::memcpy(p + i * 4, block, 4);
 }
 
 inline std::uint32_t combine(std::uint32_t destination, std::uint32_t source, int mode) {

@@ -380,8 +380,18 @@ void zWindow::on_frame(int /*elapsed*/) {}
 
 void zWindow::render(int elapsed) {
     if (surface_ == nullptr) return;
-    surface_->clear();
+    if (!backdrop_covers_surface()) surface_->clear();
     draw_tree(elapsed);
+}
+
+bool zWindow::backdrop_covers_surface() {
+    if (!opaque_backdrop_ || root_.get_count() == 0) return false;
+    const zRectangle box = root_.get_at(0)->get_bounding_box();
+    const int x = root_.get_x() + surface_->get_origin().get_x();
+    const int y = root_.get_y() + surface_->get_origin().get_y();
+    return box.get_left() + x <= 0 && box.get_top() + y <= 0 &&
+           box.get_right() + x >= surface_->get_width() &&
+           box.get_bottom() + y >= surface_->get_height();
 }
 
 void zWindow::draw_tree(int argument) {

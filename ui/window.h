@@ -96,6 +96,15 @@ public:
         auto_render_ = on ? 1 : 0;
         note_change();
     }
+    // The promise that the root group's first drawable paints every pixel of its
+    // bounds in every frame (a finished page, a picture without a key): while its
+    // bounds cover the surface, frames leave out clearing the back buffer, which
+    // that drawable overwrites anyway.
+    void set_opaque_backdrop(bool on) {
+        opaque_backdrop_ = on;
+        note_change();
+    }
+    bool get_opaque_backdrop() const { return opaque_backdrop_; }
     void set_paint_origin(int x, int y) {
         paint_origin_x_ = x;
         paint_origin_y_ = y;
@@ -115,6 +124,7 @@ private:
     using zOwnClass = std::unique_ptr<zWindowClass, zWindowClassDeleter>;
     zWindow(zOwnClass own_class, int x, int y, int width, int height);
     bool has_gdi_surface() const;
+    bool backdrop_covers_surface();
     void invalidate_drawable(zDrawBase* drawable);
     void note_change();
     void detach_children();
@@ -133,6 +143,7 @@ private:
     unsigned char auto_render_ = 1;
     int icon_ = 0;
     bool owns_parts_ = true;
+    bool opaque_backdrop_ = false;
     // Frame bookkeeping: what the last frame saw.
     bool changed_ = true;
     bool frame_asked_ = false;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -890,6 +892,94 @@ TEST(RasterCopy, StretchOntoItself) {
     vxp::stretch_copy(*expected, *copy, RasterRect{0, 0, 2, 2}, RasterRect{0, 0, 4, 4});
     vxp::stretch_copy(*r, *r, RasterRect{0, 0, 2, 2}, RasterRect{0, 0, 4, 4});
     EXPECT_EQ(bytes_of(*r), bytes_of(*expected));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RasterDraw, FilledRowsMatchAPixelByPixelFillAtEveryStartAndLength) {
+    // Fills go in blocks: every start and length around the block size must
+    // still write exactly the row's own pixels, at each depth and mode.
+    struct Case {
+        int bits;
+        int mode;
+    };
+    const Case cases[] = {
+        {32, wm::replace}, {32, wm::op_xor}, {24, wm::replace}, {16, wm::replace}, {15, wm::op_or}};
+    const int width = 45;
+    for (const Case& c : cases) {
+        for (int left = 0; left < 12; ++left) {
+            for (int length = 0; left + length <= width; ++length) {
+                auto r = Raster::create(width, 3, c.bits);
+                ASSERT_TRUE(r);
+                // A pattern under the row shows any byte written outside it.
+                for (std::int64_t i = 0; i < r->stride() * 3; ++i)
+                    r->data()[i] = static_cast<std::uint8_t>(i * 7 + 1);
+                std::vector<std::uint8_t> expected(r->data(), r->data() + r->stride() * 3);
+                const std::uint32_t colour = 0xA1B2C3D4u & ((1ull << c.bits) - 1);
+                r->set_colour(colour);
+                r->set_write_mode(c.mode);
+                r->fill_rectangle(left, 1, left + length, 2);
+                const int bytes = vxp::bytes_per_pixel(c.bits);
+                for (int x = left; x < left + length; ++x) {
+                    std::uint8_t* p = expected.data() + r->stride() + x * bytes;
+                    std::uint32_t old = 0;
+                    for (int b = 0; b < bytes; ++b) old |= std::uint32_t(p[b]) << (8 * b);
+                    const std::uint32_t v = c.mode == wm::op_xor  ? old ^ colour
+                                            : c.mode == wm::op_or ? old | colour
+                                                                  : colour;
+                    for (int b = 0; b < bytes; ++b) p[b] = std::uint8_t(v >> (8 * b));
+                }
+                ASSERT_EQ(0, std::memcmp(expected.data(), r->data(), expected.size()))
+                    << c.bits << " bits, mode " << c.mode << ", from " << left << " for " << length;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RasterDraw, SolidStraightLinesWriteEachPixelBetweenTheirEndsInsideTheClip) {
+    struct Case {
+        int x1, y1, x2, y2;
+    };
+    const Case cases[] = {
+        {2, 3, 17, 3},  {17, 3, 2, 3},  {-9, 5, 40, 5}, {40, 5, -9, 5}, {4, 0, 4, 11},
+        {4, 11, 4, 0},  {6, -7, 6, 30}, {6, 30, 6, -7}, {1, 1, 1, 1},   {3, -1, 12, -1},
+        {-3, 4, -3, 9}, {20, 2, 25, 2}, {9, 12, 9, 15},
+    };
+    const RasterRect clip{1, 1, 19, 12};
+    for (int bits : {32, 24, 16}) {
+        for (const Case& c : cases) {
+            auto r = Raster::create(21, 14, bits);
+            ASSERT_TRUE(r);
+            for (std::int64_t i = 0; i < r->stride() * 14; ++i)
+                r->data()[i] = static_cast<std::uint8_t>(i * 5 + 3);
+            auto expected = Raster::create(21, 14, bits);
+            std::memcpy(expected->data(), r->data(), r->stride() * 14);
+            const std::uint32_t colour = 0x5A3C;
+            for (int y = std::min(c.y1, c.y2); y <= std::max(c.y1, c.y2); ++y) {
+                for (int x = std::min(c.x1, c.x2); x <= std::max(c.x1, c.x2); ++x) {
+                    if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom)
+                        continue;
+                    expected->set_colour(expected->pixel_at(x, y) ^ colour);
+                    expected->pixel(x, y);
+                }
+            }
+            r->set_clip(clip);
+            r->set_colour(colour);
+            r->set_write_mode(wm::op_xor);
+            r->reset_pattern_counter();
+            r->line(c.x1, c.y1, c.x2, c.y2);
+            EXPECT_EQ(0, std::memcmp(expected->data(), r->data(), r->stride() * 14))
+                << bits << " bits, " << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
+            const int n = std::max(std::abs(c.x2 - c.x1), std::abs(c.y2 - c.y1));
+            EXPECT_EQ(r->pattern_counter(), unsigned(n + 1) % 16u);
+        }
+    }
 }
 
 }  // namespace

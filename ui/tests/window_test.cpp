@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdint>
@@ -702,6 +703,67 @@ TEST_F(WindowTest, ACopyOwnsNeitherSurfaceNorDrawables) {
     vxp::Rect rect;
     ASSERT_TRUE(vxp::get_window_rect(static_cast<zWindow*>(fresh.get())->get_window(), rect));
     EXPECT_EQ(rect, (vxp::Rect{0, 0, 320, 200}));
+}
+
+}  // namespace
+
+namespace {
+
+// Claims bounds it does not paint: only its top-left 4 × 4 pixels get its colour.
+class zClaimingDrawable : public zDrawBase {
+public:
+    zClaimingDrawable(int left, int top, int right, int bottom)
+        : left_(left), top_(top), right_(right), bottom_(bottom) {}
+    void get_bounds(int& left, int& top, int& right, int& bottom) const override {
+        left = left_, top = top_, right = right_, bottom = bottom_;
+    }
+    void draw(zSurfaceBase& surface, int) override {
+        surface.set_colour(red);
+        surface.fill_rectangle(std::max(0, left_), std::max(0, top_), 4, 4);
+    }
+
+private:
+    int left_, top_, right_, bottom_;
+};
+
+struct BackdropCase {
+    const char* name;
+    bool promise;
+    int left, top, right, bottom;  // the first drawable's bounds
+    int root_x;
+    bool small_first;  // a small drawable comes before the covering one
+    bool cleared;
+};
+
+TEST_F(WindowTest, AFrameLeavesOutTheClearOnlyUnderAPromisedCoveringBackdrop) {
+    const BackdropCase cases[] = {
+        {"no promise", false, 0, 0, 40, 30, 0, false, true},
+        {"promise, covering", true, 0, 0, 40, 30, 0, false, false},
+        {"promise, beyond every edge", true, -5, -5, 50, 50, 0, false, false},
+        {"promise, a column short", true, 0, 0, 39, 30, 0, false, true},
+        {"promise, a row short", true, 0, 1, 40, 30, 0, false, true},
+        {"promise, root moved off the corner", true, 0, 0, 40, 30, 1, false, true},
+        {"promise, covering drawable not first", true, 0, 0, 40, 30, 0, true, true},
+    };
+    for (const BackdropCase& c : cases) {
+        zWindow window(0, 0, 40, 30);
+        window.get_root().set_position(c.root_x, 0);
+        if (c.small_first) window.add_drawable(new zProbeDrawable(30, 20, 32, 22, blue));
+        window.add_drawable(new zClaimingDrawable(c.left, c.top, c.right, c.bottom));
+        window.set_opaque_backdrop(c.promise);
+        EXPECT_EQ(window.get_opaque_backdrop(), c.promise);
+        zSurfaceBase& surface = *window.get_surface();
+        surface.set_colour(blue);
+        surface.fill_rectangle(0, 0, 40, 30);
+        window.tick();
+        const std::uint32_t left_over = pixel(window, 20, 10);
+        if (c.cleared) {
+            EXPECT_EQ(left_over, packed(window, surface.get_back_colour())) << c.name;
+        } else {
+            EXPECT_EQ(left_over, packed(window, blue)) << c.name;
+        }
+        EXPECT_EQ(pixel(window, 1 + c.root_x, 1), packed(window, red)) << c.name;
+    }
 }
 
 }  // namespace
