@@ -13,6 +13,7 @@
 #include "gadgets/button.h"
 #include "gadgets/handle.h"
 #include "gadgets/radio.h"
+#include "gadgets/tests/smoke_support.h"
 #include "gadgets/toggle.h"
 #include "graphics/font.h"
 #include "graphics/surface.h"
@@ -29,6 +30,7 @@
 namespace {
 
 using namespace display_test;
+using gadget_smoke::rgb;
 
 constexpr int window_x = 60;
 constexpr int window_y = 50;
@@ -37,11 +39,6 @@ constexpr int window_height = 330;
 
 const zColour white(255, 255, 255);
 const zColour black(0, 0, 0);
-
-unsigned rgb(const zColour& c) {
-    return static_cast<unsigned>(c.get_red()) << 16 | static_cast<unsigned>(c.get_green()) << 8 |
-           c.get_blue();
-}
 
 zText* label(const char* text, int x, int y) {
     return new zText(zString(text), x, y, zColour::window_text_colour, zFont::default_font());
@@ -84,22 +81,8 @@ zRadio* radio_group(zDrawBase* chosen, zDrawBase* unchosen, int x, int y, zUInt3
     return radio;
 }
 
-class GadgetsSmoke : public NativeDisplayTest {
+class GadgetsSmoke : public gadget_smoke::GadgetsSmoke {
 protected:
-    void SetUp() override {
-        vxp::reset_window_system();
-        NativeDisplayTest::SetUp();
-        if (HasFatalFailure()) return;
-        init_graphics_system();
-        reset_mouse_state();
-    }
-    void TearDown() override {
-        reset_mouse_state();
-        exit_graphics_system();
-        vxp::reset_window_system();
-        NativeDisplayTest::TearDown();
-    }
-
     template <class F>
     static bool frames_until(zWindow& window, F done) {
         const std::uint32_t start = vxp::milliseconds();

@@ -12,6 +12,7 @@
 #include "foundation/colour.h"
 #include "gadgets/edit_line.h"
 #include "gadgets/slider.h"
+#include "gadgets/tests/smoke_support.h"
 #include "graphics/font.h"
 #include "graphics/surface.h"
 #include "platform/native_backend.h"
@@ -26,32 +27,15 @@
 namespace {
 
 using namespace display_test;
+using gadget_smoke::rgb;
 
 constexpr int window_x = 100;
 constexpr int window_y = 80;
 constexpr int window_width = 480;
 constexpr int window_height = 300;
 
-unsigned rgb(const zColour& c) {
-    return static_cast<unsigned>(c.get_red()) << 16 | static_cast<unsigned>(c.get_green()) << 8 |
-           c.get_blue();
-}
-
-class GadgetsSmoke : public NativeDisplayTest {
+class GadgetsSmoke : public gadget_smoke::GadgetsSmoke {
 protected:
-    void SetUp() override {
-        vxp::reset_window_system();
-        NativeDisplayTest::SetUp();
-        if (HasFatalFailure()) return;
-        init_graphics_system();
-        reset_mouse_state();
-    }
-    void TearDown() override {
-        reset_mouse_state();
-        exit_graphics_system();
-        vxp::reset_window_system();
-        NativeDisplayTest::TearDown();
-    }
     static void move_pointer(int x, int y) {
         ASSERT_EQ(run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}), 0);
     }

@@ -13,6 +13,7 @@
 
 #include "foundation/colour.h"
 #include "gadgets/list.h"
+#include "gadgets/tests/smoke_support.h"
 #include "graphics/font.h"
 #include "graphics/surface.h"
 #include "platform/native_backend.h"
@@ -27,16 +28,12 @@
 namespace {
 
 using namespace display_test;
+using gadget_smoke::rgb;
 
 constexpr int window_x = 100;
 constexpr int window_y = 80;
 constexpr int window_width = 560;
 constexpr int window_height = 300;
-
-unsigned rgb(const zColour& c) {
-    return static_cast<unsigned>(c.get_red()) << 16 | static_cast<unsigned>(c.get_green()) << 8 |
-           c.get_blue();
-}
 
 class Article : public zObjectBase {
 public:
@@ -79,22 +76,7 @@ int by_year_down(const zObjectBase& a, const zObjectBase& b, zCompare* c) {
     return by_year(b, a, c);
 }
 
-class GadgetsSmoke : public NativeDisplayTest {
-protected:
-    void SetUp() override {
-        vxp::reset_window_system();
-        NativeDisplayTest::SetUp();
-        if (HasFatalFailure()) return;
-        init_graphics_system();
-        reset_mouse_state();
-    }
-    void TearDown() override {
-        reset_mouse_state();
-        exit_graphics_system();
-        vxp::reset_window_system();
-        NativeDisplayTest::TearDown();
-    }
-};
+class GadgetsSmoke : public gadget_smoke::GadgetsSmoke {};
 
 // Title, issue and year columns, each with its ascending and descending order.
 struct Columns {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/colour.h"
+#include "gadgets/tests/smoke_support.h"
 #include "gadgets/tree.h"
 #include "graphics/font.h"
 #include "graphics/surface.h"
@@ -24,33 +25,14 @@
 namespace {
 
 using namespace display_test;
+using gadget_smoke::rgb;
 
 constexpr int window_x = 100;
 constexpr int window_y = 80;
 constexpr int window_width = 480;
 constexpr int window_height = 300;
 
-unsigned rgb(const zColour& c) {
-    return static_cast<unsigned>(c.get_red()) << 16 | static_cast<unsigned>(c.get_green()) << 8 |
-           c.get_blue();
-}
-
-class GadgetsSmoke : public NativeDisplayTest {
-protected:
-    void SetUp() override {
-        vxp::reset_window_system();
-        NativeDisplayTest::SetUp();
-        if (HasFatalFailure()) return;
-        init_graphics_system();
-        reset_mouse_state();
-    }
-    void TearDown() override {
-        reset_mouse_state();
-        exit_graphics_system();
-        vxp::reset_window_system();
-        NativeDisplayTest::TearDown();
-    }
-};
+class GadgetsSmoke : public gadget_smoke::GadgetsSmoke {};
 
 zString* add(zTree* tree, const char* name, zObjectBase* under = nullptr) {
     auto* item = new zString(name);
