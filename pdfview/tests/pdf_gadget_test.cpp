@@ -21,6 +21,7 @@
 #include "pdfview/pdf_library.h"
 #include "pdfview/tests/device_test_support.h"
 #include "pdfview/tests/pdf_test_support.h"
+#include "pdfview/tests/scripted_printing.h"
 #include "platform/dialogs.h"
 #include "platform/tests/display_test_support.h"
 #include "platform/tests/temp_directory.h"
@@ -315,32 +316,7 @@ TEST_F(PDFGadget, InformationEntriesKeepThePreviousWhenMissing) {
     draw_frame();
 }
 
-// The scripted dialog back end and a letter printer at 72 dpi printing to a file.
-class ScriptedDialogs {
-public:
-    ScriptedDialogs() : previous_(vxp::set_dialog_backend(&dialogs_)) {}
-    ~ScriptedDialogs() { vxp::set_dialog_backend(previous_); }
-    ScriptedDialogs(const ScriptedDialogs&) = delete;
-    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
-    std::unique_ptr<zMsPrinterSurface> print_to_file(const std::string& pdf, int from, int to,
-                                                     int pages) {
-        vxp::PrintSettings s;
-        s.output_file = pdf;
-        s.all_pages = false;
-        s.from_page = from;
-        s.to_page = to;
-        s.resolution_x = 72;
-        s.resolution_y = 72;
-        dialogs_.script_print(s);
-        zMsPrintDialog dialog(nullptr, false, from, to, 1, pages);
-        if (dialog.show_new() == nullptr) return nullptr;
-        return dialog.get_surface_new();
-    }
-
-private:
-    vxp::HeadlessDialogs dialogs_;
-    vxp::DialogBackend* previous_;
-};
+using pdf_test::ScriptedDialogs;
 
 int pdf_pages(const std::string& pdf) {
     const display_test::ProgramResult r = display_test::run_program({"pdfinfo", pdf});

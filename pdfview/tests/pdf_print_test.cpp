@@ -17,6 +17,7 @@
 #include "graphics/tests/pdf_raster.h"
 #include "pdfview/pdf_output_dev.h"
 #include "pdfview/tests/device_test_support.h"
+#include "pdfview/tests/scripted_printing.h"
 #include "platform/dialogs.h"
 #include "platform/tests/display_test_support.h"
 #include "platform/tests/temp_directory.h"
@@ -25,35 +26,7 @@ namespace {
 
 using print_test::Rasterised;
 
-// The scripted dialog back end, put back however the test ends.
-class ScriptedDialogs {
-public:
-    ScriptedDialogs() : previous_(vxp::set_dialog_backend(&dialogs_)) {}
-    ~ScriptedDialogs() { vxp::set_dialog_backend(previous_); }
-    ScriptedDialogs(const ScriptedDialogs&) = delete;
-    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
-
-    // The printer surface the dialog hands out when the user prints to the file,
-    // on letter paper at 72 dpi: one printer pixel a point.
-    std::unique_ptr<zMsPrinterSurface> print_to_file(const std::string& pdf, int from, int to,
-                                                     int pages) {
-        vxp::PrintSettings s;
-        s.output_file = pdf;
-        s.all_pages = false;
-        s.from_page = from;
-        s.to_page = to;
-        s.resolution_x = 72;
-        s.resolution_y = 72;
-        dialogs_.script_print(s);
-        zMsPrintDialog dialog(nullptr, false, from, to, 1, pages);
-        if (dialog.show_new() == nullptr) return nullptr;
-        return dialog.get_surface_new();
-    }
-
-private:
-    vxp::HeadlessDialogs dialogs_;
-    vxp::DialogBackend* previous_;
-};
+using pdf_test::ScriptedDialogs;
 
 // One page of a PDF file, rasterised without antialiasing.
 bool rasterise_page(const std::string& pdf, int page, int dpi, Rasterised& out) {
