@@ -7,6 +7,7 @@
 #include "app/application.h"
 #include "app/splash.h"
 #include "platform/audio.h"
+#include "platform/cursor.h"
 #include "platform/native_backend.h"
 #include "resources/resources.h"
 #include "system/application.h"
@@ -16,6 +17,16 @@ namespace {
 
 bool program_wave(std::uint16_t id, const unsigned char** data, std::uint32_t* size) {
     return find_resource(zResourceKind::wave, id, data, size);
+}
+
+// The skin's cursors, monochrome and colour pairs.
+void register_program_cursors() {
+    for (std::uint16_t id = 148; id <= 163; ++id) {
+        const unsigned char* data = nullptr;
+        std::uint32_t size = 0;
+        if (find_resource(zResourceKind::cursor, id, &data, &size))
+            vxp::register_program_cursor(id, data, size);
+    }
 }
 
 }  // namespace
@@ -30,6 +41,7 @@ int main(int argc, char** argv) {
     if (!vxp::start_native_backend(&error))
         std::fprintf(stderr, "VellixArchive: no display (%s); running without windows\n",
                      error.c_str());
+    register_program_cursors();
     set_wave_lookup(&program_wave);
     set_startup_window_maker(&make_intro_window);
     static const char instance_tag = 0;

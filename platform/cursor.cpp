@@ -14,6 +14,7 @@ namespace {
 
 struct PointerState {
     std::map<std::pair<std::uint32_t, std::uint32_t>, int> window_cursors;
+    std::map<int, CursorImage> program_cursors;
     int shown = cursor_id::arrow;
     unsigned show_count = 0;
     WindowHandle capture;
@@ -56,6 +57,17 @@ SDL_SystemCursor system_shape(int id) {
     }
 }
 
+SDL_Cursor* colour_cursor(const CursorImage& image) {
+    // SDL copies the pixels, so the surface may borrow them.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(image.argb.data()), image.width, image.height, 32,
+        image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) return nullptr;
+    SDL_Cursor* made = SDL_CreateColorCursor(surface, image.hot_x, image.hot_y);
+    SDL_FreeSurface(surface);
+    return made;
+}
+
 void show_native(int id) {
     if (!native_backend_active()) return;
     PointerState& s = state();
@@ -63,7 +75,9 @@ void show_native(int id) {
         SDL_ShowCursor(SDL_DISABLE);
         return;
     }
-    SDL_Cursor* made = SDL_CreateSystemCursor(system_shape(id));
+    SDL_Cursor* made = nullptr;
+    if (const CursorImage* image = find_program_cursor(id)) made = colour_cursor(*image);
+    if (made == nullptr) made = SDL_CreateSystemCursor(system_shape(id));
     if (made == nullptr) return;
     SDL_Cursor* showing = SDL_GetCursor();
     SDL_SetCursor(made);
@@ -102,6 +116,26 @@ unsigned get_cursor_show_count() {
     return state().show_count;
 }
 
+int get_shown_cursor_shape() {
+    const int id = state().shown;
+    if (id == cursor_id::none || is_system_cursor(id) || find_program_cursor(id) != nullptr)
+        return id;
+    return cursor_id::arrow;
+}
+
+bool register_program_cursor(int id, const unsigned char* data, std::size_t size) {
+    if (id == cursor_id::none || is_system_cursor(id)) return false;
+    CursorImage image;
+    if (!parse_cursor_image(data, size, &image)) return false;
+    state().program_cursors[id] = std::move(image);
+    return true;
+}
+
+const CursorImage* find_program_cursor(int id) {
+    auto it = state().program_cursors.find(id);
+    return it == state().program_cursors.end() ? nullptr : &it->second;
+}
+
 WindowHandle set_capture(WindowHandle window) {
     WindowHandle previous = get_capture();
     if (!is_window(window)) return previous;
@@ -135,6 +169,7 @@ Point get_pointer_position() {
 void reset_pointer_state() {
     PointerState& s = state();
     s.window_cursors.clear();
+    s.program_cursors.clear();
     s.shown = cursor_id::arrow;
     s.show_count = 0;
     s.capture = null_window;

@@ -4,9 +4,9 @@
 // Shapes are ids. 0x7F00 to 0x7F8B are the system cursors (the traditional
 // numbers: arrow 0x7F00, I-beam 0x7F01, wait 0x7F02, cross 0x7F03, hand 0x7F89,
 // ...); with the native back end they are SDL's system cursors. Any other id
-// but 0 is a cursor of the program; until the program gives it an image it
-// shows as the arrow. 0 hides the pointer. SDL has one pointer shape for the
-// whole display, so the shape set on a window is the shape shown.
+// but 0 is a cursor of the program; until the program gives it an image (the
+// bytes of a .CUR file) it shows as the arrow. 0 hides the pointer. SDL has one pointer shape for
+// the whole display, so the shape set on a window is the shape shown.
 //
 // Capture: the window that gets the pointer's events while a button is held,
 // also outside it (with the native back end SDL's mouse capture). Scripted input
@@ -14,6 +14,9 @@
 //
 // GUI thread only.
 
+#include <cstddef>
+
+#include "platform/cursor_image.h"
 #include "platform/window_system.h"
 
 namespace vxp {
@@ -50,6 +53,15 @@ int get_window_cursor(WindowHandle window);
 // The shape last shown, and how many times a shape was shown (tests).
 int get_shown_cursor();
 unsigned get_cursor_show_count();
+// What the pointer looks like now: the shown id, or the arrow while the shown id
+// is a program cursor without an image.
+int get_shown_cursor_shape();
+
+// Gives program cursor `id` the image in the bytes of a .CUR file, replacing any
+// it had. False, and nothing changes, for a system id, 0 or a damaged file.
+bool register_program_cursor(int id, const unsigned char* data, std::size_t size);
+// The image of a program cursor, null when it has none.
+const CursorImage* find_program_cursor(int id);
 
 // Answers the previous capture window (null when none or when it has died since).
 WindowHandle set_capture(WindowHandle window);
@@ -60,7 +72,7 @@ WindowHandle get_capture();
 // The pointer's last known position in screen coordinates.
 Point get_pointer_position();
 
-// Forgets the capture, the shapes and the count (tests).
+// Forgets the capture, the shapes, the program cursors' images and the count (tests).
 void reset_pointer_state();
 
 }  // namespace vxp

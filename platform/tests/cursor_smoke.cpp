@@ -9,6 +9,9 @@
 #include "platform/native_backend.h"
 #include "platform/tests/display_test_support.h"
 #include "platform/window_system.h"
+#include "tools/mkskin/formats.h"
+#include "tools/mkskin/painter.h"
+#include "tools/mkskin/skin_manifest.h"
 
 namespace {
 
@@ -79,6 +82,30 @@ TEST_F(CursorSmoke, AShapeSurvivesTheBackEndStoppingAndStartingAgain) {
     ASSERT_TRUE(set_window_cursor(window, cursor_id::wait));
     ASSERT_TRUE(set_window_cursor(window, cursor_id::cross));
     EXPECT_NE(SDL_GetCursor(), nullptr);
+}
+
+TEST_F(CursorSmoke, EverySkinCursorBecomesAnSdlColourCursor) {
+    SDL_Cursor* before = SDL_GetCursor();
+    for (const mkskin::Cursor& c : mkskin::skin_cursors()) {
+        SCOPED_TRACE(c.id);
+        const std::string file =
+            mkskin::cursor_file(mkskin::draw_cursor(c.shape, c.colour), c.colour, c.hot_x, c.hot_y);
+        ASSERT_TRUE(register_program_cursor(
+            c.id, reinterpret_cast<const unsigned char*>(file.data()), file.size()));
+        ASSERT_TRUE(set_window_cursor(window, c.id));
+        SDL_Cursor* now = SDL_GetCursor();
+        EXPECT_NE(now, nullptr);
+        EXPECT_NE(now, before);
+        EXPECT_EQ(get_shown_cursor_shape(), c.id);
+        before = now;
+    }
+    // Made again from the image after SDL has freed its cursors with its video.
+    stop_native_backend();
+    std::string error;
+    ASSERT_TRUE(start_native_backend(&error)) << error;
+    ASSERT_TRUE(set_window_cursor(window, 150));
+    EXPECT_NE(SDL_GetCursor(), nullptr);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
 
 TEST_F(CursorSmoke, ThePositionIsThePointersOnTheDisplay) {
