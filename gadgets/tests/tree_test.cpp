@@ -338,8 +338,12 @@ TEST_F(TreeTest, RandomInputKeepsTheTreeConsistent) {
                 break;
             }
             case 1:
-                if (zObjectBase* a = pick(); a != nullptr && random() % 2 == 0)
+                // An item under rename goes as often as any other.
+                if (zObjectBase* a = tree_->get_rename_item(); a != nullptr && random() % 2 == 0) {
                     tree_->delete_item(a);
+                } else if (zObjectBase* b = pick(); b != nullptr && random() % 2 == 0) {
+                    tree_->delete_item(b);
+                }
                 break;
             case 2: {
                 int row = visible_row();
