@@ -283,6 +283,131 @@ TEST_F(TreeTest, RandomOperationsKeepTheTreeConsistent) {
     }
 }
 
+// The same churn, with everything a user can do coming in as input through the
+// window: latches, keys, clicks, drags and renames; inserts and removals stay calls.
+TEST_F(TreeTest, RandomInputKeepsTheTreeConsistent) {
+    make(200, 60);
+    tree_->set_multi_select(true);
+    tree_->set_ctrl_toggles(true);
+    tree_->set_drag_enabled(true);
+    tree_->set_delete_key(true);
+    std::mt19937 random(20261228);
+    int next = 0;
+    for (; next < 12; ++next) tree_->append(new zString(std::to_string(next).c_str()));
+    draw_frame();
+    tree_->set_hook(zTree::hook_double_click, new zCall([&] {
+                        if (zObjectBase* f = tree_->get_focus_item()) tree_->rename(f);
+                    }));
+    tree_->set_hook(zTree::hook_delete, new zCall([&] {
+                        if (zObjectBase* f = tree_->get_focus_item()) tree_->delete_item(f);
+                    }));
+    // The input must land, or the churn would check only the calls.
+    int drops = 0, expansions = 0, renames = 0, focus_moves = 0;
+    tree_->set_hook(zTree::hook_drop, new zCall([&] { ++drops; }));
+    tree_->set_hook(zTree::hook_expanded, new zCall([&] { ++expansions; }));
+    tree_->set_hook(zTree::hook_rename_end, new zCall([&] { ++renames; }));
+    tree_->set_hook(zTree::hook_focus_item, new zCall([&] { ++focus_moves; }));
+    auto pick = [&]() -> zObjectBase* {
+        if (tree_->get_count() == 0) return nullptr;
+        return tree_->get_at(static_cast<zUInt32>(random() % tree_->get_count()));
+    };
+    // A shown row inside the view, as an index into the shown list, or -1.
+    auto visible_row = [&]() -> int {
+        std::vector<int> rows;
+        const auto& all = tree_->get_shown_records();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (tree_->is_visible(all[i]->item)) rows.push_back(static_cast<int>(i));
+        if (rows.empty()) return -1;
+        return rows[random() % rows.size()];
+    };
+    const char* keys[] = {"Left",     "Right",      "Up",       "Down",  "Home",
+                          "End",      "PageUp",     "PageDown", "space", "shift+Down",
+                          "shift+Up", "ctrl+space", "Delete",   "Enter"};
+    for (int step = 0; step < 3000; ++step) {
+        const unsigned kind = random() % 11;
+        switch (kind) {
+            case 0:
+            case 10: {
+                auto* object = new zString(std::to_string(next++).c_str());
+                zObjectBase* a = pick();
+                if (a == nullptr || random() % 3 == 0) {
+                    tree_->append(object);
+                } else {
+                    tree_->append(object, a);
+                }
+                break;
+            }
+            case 1:
+                // An item under rename goes as often as any other.
+                if (zObjectBase* a = tree_->get_rename_item(); a != nullptr && random() % 2 == 0) {
+                    tree_->delete_item(a);
+                } else if (zObjectBase* b = pick(); b != nullptr && random() % 2 == 0) {
+                    tree_->delete_item(b);
+                }
+                break;
+            case 2: {
+                int row = visible_row();
+                if (row < 0) break;
+                zTreeItem* r = tree_->get_shown_records()[static_cast<std::size_t>(row)];
+                if (!r->has_subitems) break;
+                int l = 0, t = 0, right = 0, b = 0;
+                tree_->get_latch_bounding_box(r->item, l, t, right, b);
+                run("click left " + std::to_string(l + 2) + "," + std::to_string(t + 2));
+                break;
+            }
+            case 3:
+            case 4:
+                if (tree_->get_rename_item() == nullptr) tree_->set_keyboard_focus(true);
+                run(std::string("key ") + keys[random() % std::size(keys)]);
+                break;
+            case 5: {
+                int row = visible_row();
+                if (row < 0) break;
+                const char* how[] = {"click left ", "double left "};
+                const char* with[] = {"", "shift", "ctrl"};
+                const char* modifier = with[random() % 3];
+                std::string script = std::string(how[random() % 2]) + at_row(row);
+                if (*modifier != '\0')
+                    script = std::string("key down ") + modifier + "; " + script + "; key up " +
+                             modifier;
+                run(script);
+                break;
+            }
+            case 6:
+            case 7: {
+                int from = visible_row();
+                int to = visible_row();
+                if (from < 0 || to < 0) break;
+                int away = visible_row();
+                int dy = static_cast<int>(random() % 10);
+                run("press left " + at_row(from) + "; move " + at_row(away, 1) + "; move " +
+                    at_row(to, dy) + "; frame; release left " + at_row(to, dy));
+                break;
+            }
+            case 8:
+                if (zObjectBase* a = pick(); a != nullptr && tree_->get_rename_item() == nullptr) {
+                    tree_->rename(a);
+                    run("text 'r" + std::to_string(step) + "'");
+                }
+                break;
+            case 9:
+                if (tree_->get_rename_item() != nullptr)
+                    run(random() % 2 == 0 ? "key Enter" : "key Escape; key Enter");
+                break;
+        }
+        check_invariants();
+        if (HasFatalFailure()) {
+            ADD_FAILURE() << "step " << step << ", kind " << kind;
+            return;
+        }
+        if (step % 50 == 0) draw_frame();
+    }
+    EXPECT_GT(drops, 0);
+    EXPECT_GT(expansions, 0);
+    EXPECT_GT(renames, 0);
+    EXPECT_GT(focus_moves, 0);
+}
+
 // ---- layout
 
 TEST_F(TreeTest, RowsAreLaidOutFromDepthAndShownIndex) {
