@@ -300,3 +300,36 @@ TEST_F(DropDownTest, ADropDownDeletedFromItsButtonReportIsLeftAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the list's scroll notices that reach the gadget.
+class zCountingDropDown : public zDropDownEditLine {
+public:
+    zCountingDropDown()
+        : zDropDownEditLine(nullptr, nullptr, 10, 10, 150, -1, 40, -1, zColour::window_text_colour,
+                            zColour::highlight_colour, zColour::window_text_colour,
+                            gadget_test::test_font(), false, true, true, true) {}
+    void on_list_scroll(int first_visible) override {
+        seen.push_back(first_visible);
+        zDropDownEditLine::on_list_scroll(first_visible);
+    }
+    std::vector<int> seen;
+};
+
+TEST_F(DropDownTest, TheListsScrollingGoesThroughTheGadget) {
+    delete window().remove_drawable(drop);
+    auto* counting = add(new zCountingDropDown);
+    drop = counting;
+    for (int i = 0; i < 12; ++i) drop->append(new zString(("row " + std::to_string(i)).c_str()));
+    zSlider* bar = add(new zSlider(200, 10, 60, 16, 0, 0, 100, 1, 10, false, zSlider::tick_none));
+    drop->set_scroll_bar(bar);
+    drop->get_list().set_first_visible(4);
+    ASSERT_FALSE(counting->seen.empty());
+    EXPECT_EQ(counting->seen.back(), 4);
+    EXPECT_EQ(bar->get_value(), 4);
+    drop->set_scroll_bar(nullptr);
+    delete window().remove_drawable(bar);
+}
+
+}  // namespace
