@@ -193,9 +193,10 @@ inline std::vector<std::filesystem::path> issue_documents() {
     return out;
 }
 
-// An RGB PNG of the surface's top-left width × height, with stored deflate
-// blocks.
-inline void write_png(const std::string& path, zSurfaceBase& s, int width, int height) {
+// An RGB PNG of width × height pixels, pixel(x, y) giving each zColour, with
+// stored deflate blocks.
+template <class Pixel>
+void write_rgb_png(const std::string& path, int width, int height, Pixel pixel) {
     auto be32 = [](std::string& out, std::uint32_t v) {
         for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(v >> shift);
     };
@@ -217,7 +218,7 @@ inline void write_png(const std::string& path, zSurfaceBase& s, int width, int h
     for (int y = 0; y < height; ++y) {
         raw += '\0';
         for (int x = 0; x < width; ++x) {
-            const zColour c = colour_at(s, x, y);
+            const zColour c = pixel(x, y);
             raw += static_cast<char>(c.get_red());
             raw += static_cast<char>(c.get_green());
             raw += static_cast<char>(c.get_blue());
@@ -232,6 +233,11 @@ inline void write_png(const std::string& path, zSurfaceBase& s, int width, int h
     chunk(png, "IDAT", mkarchive::deflate(raw));
     chunk(png, "IEND", "");
     std::ofstream(path, std::ios::binary) << png;
+}
+
+// The surface's top-left width × height as a PNG.
+inline void write_png(const std::string& path, zSurfaceBase& s, int width, int height) {
+    write_rgb_png(path, width, height, [&](int x, int y) { return colour_at(s, x, y); });
 }
 
 }  // namespace device_test

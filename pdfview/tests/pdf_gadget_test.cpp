@@ -438,43 +438,11 @@ TEST_F(PDFGadget, AGadgetDeletedWhileItRendersFreesNothingInUse) {
 // ---- the screenshot
 
 void write_png(const std::string& path, const vxp::Raster& raster) {
-    auto be32 = [](std::string& out, std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(v >> shift);
-    };
-    auto crc = [](const std::string& data) {
-        std::uint32_t c = 0xFFFFFFFFu;
-        for (unsigned char byte : data) {
-            c ^= byte;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? (c >> 1) ^ 0xEDB88320u : c >> 1;
-        }
-        return ~c;
-    };
-    auto chunk = [&](std::string& out, const char* type, const std::string& data) {
-        be32(out, static_cast<std::uint32_t>(data.size()));
-        const std::string body = type + data;
-        out += body;
-        be32(out, crc(body));
-    };
-    std::string raw;
-    for (int y = 0; y < raster.height(); ++y) {
-        raw += '\0';
-        for (int x = 0; x < raster.width(); ++x) {
-            std::uint8_t r, g, b;
-            vxp::unpack_colour(raster.format(), raster.pixel_at(x, y), &r, &g, &b);
-            raw += static_cast<char>(r);
-            raw += static_cast<char>(g);
-            raw += static_cast<char>(b);
-        }
-    }
-    std::string ihdr;
-    be32(ihdr, static_cast<std::uint32_t>(raster.width()));
-    be32(ihdr, static_cast<std::uint32_t>(raster.height()));
-    ihdr += std::string("\x08\x02\x00\x00\x00", 5);
-    std::string png = "\x89PNG\r\n\x1a\n";
-    chunk(png, "IHDR", ihdr);
-    chunk(png, "IDAT", mkarchive::deflate(raw));
-    chunk(png, "IEND", "");
-    std::ofstream(path, std::ios::binary) << png;
+    device_test::write_rgb_png(path, raster.width(), raster.height(), [&](int x, int y) {
+        std::uint8_t r, g, b;
+        vxp::unpack_colour(raster.format(), raster.pixel_at(x, y), &r, &g, &b);
+        return zColour(r, g, b);
+    });
 }
 
 TEST_F(PDFGadget, AWindowOfFacingScanPagesAt72Dpi) {

@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <splash/SplashBitmap.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +22,7 @@
 #include "foundation/exceptions.h"
 #include "pdfview/pdf_image_dev.h"
 #include "pdfview/pdf_stream.h"
+#include "pdfview/tests/device_test_support.h"
 #include "pdfview/tests/pdf_test_support.h"
 #include "tools/tests/generated_archive.h"
 
@@ -430,34 +430,13 @@ std::vector<std::filesystem::path> issue_documents() {
     return out;
 }
 
-// A PNG of grey levels (colour type 0), for looking at a page.
+// A PNG of grey levels, for looking at a page.
 void write_png(const std::string& path, int width, int height,
                const std::vector<std::uint8_t>& grey) {
-    auto be32 = [](std::string& s, std::uint32_t v) {
-        for (int i = 3; i >= 0; --i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    auto chunk = [&](std::string& out, const char* type, const std::string& data) {
-        be32(out, static_cast<std::uint32_t>(data.size()));
-        std::string body = std::string(type, 4) + data;
-        out += body;
-        be32(out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
-                                                   static_cast<uInt>(body.size()))));
-    };
-    std::string raw;
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);
-        raw.append(reinterpret_cast<const char*>(grey.data()) + static_cast<std::size_t>(y) * width,
-                   static_cast<std::size_t>(width));
-    }
-    std::string header;
-    be32(header, static_cast<std::uint32_t>(width));
-    be32(header, static_cast<std::uint32_t>(height));
-    header += std::string("\x08\x00\x00\x00\x00", 5);
-    std::string png = "\x89PNG\r\n\x1a\n";
-    chunk(png, "IHDR", header);
-    chunk(png, "IDAT", mkarchive::deflate(raw));
-    chunk(png, "IEND", "");
-    std::ofstream(path, std::ios::binary) << png;
+    device_test::write_rgb_png(path, width, height, [&](int x, int y) {
+        const std::uint8_t v = grey[static_cast<std::size_t>(y) * width + x];
+        return zColour(v, v, v);
+    });
 }
 
 TEST(PDFLibrary, ScanPagesMatchTheLibraryRasteriser) {
