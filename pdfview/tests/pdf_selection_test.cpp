@@ -17,12 +17,10 @@
 #include "gadgets/tests/gadget_harness.h"
 #include "pdfview/pdf_gadget.h"
 #include "pdfview/tests/device_test_support.h"
+#include "pdfview/tests/selection_words.h"
 #include "platform/clipboard.h"
 #include "platform/present.h"
 #include "system/clipboard.h"
-#include "tools/mkarchive/font_metrics.h"
-#include "tools/mkarchive/pdf_document.h"
-#include "tools/mkarchive/scan_font.h"
 #include "ui/window.h"
 
 namespace {
@@ -31,61 +29,12 @@ const zColour grey(178, 178, 178);
 const zColour white(255, 255, 255);
 const zColour red(255, 0, 0);
 
-// Every page: four lines, 60 points apart from baseline 700, each of three
-// words set edge to edge ("p1l0w0 p1l0w1 p1l0w2", a blank ending the first
-// two) and a fourth string far to the right ("p1l0far") on the same baseline.
-constexpr double font_size = 18;
-constexpr double line_y[] = {700, 640, 580, 520};
-constexpr double far_x = 400;
-
-std::string word(int page, int line, int column) {
-    return "p" + std::to_string(page) + "l" + std::to_string(line) +
-           (column < 3 ? "w" + std::to_string(column) : std::string("far"));
-}
-
-// The run of a word and where it starts.
-struct Placed {
-    std::string text;
-    double x;
-};
-
-std::vector<Placed> line_runs(int page, int line) {
-    std::vector<Placed> out;
-    double x = 72;
-    for (int column = 0; column < 3; ++column) {
-        const std::string text = word(page, line, column) + (column < 2 ? " " : "");
-        out.push_back({text, x});
-        x += mkarchive::text_width_pt(text, font_size);
-    }
-    out.push_back({word(page, line, 3), far_x});
-    return out;
-}
-
-// The document, written once per test program.
-const std::filesystem::path& words_document() {
-    static const std::filesystem::path path = [] {
-        mkarchive::ScanFont font;
-        mkarchive::PdfDocumentBuilder builder("Words at known places", font);
-        for (int page = 1; page <= 4; ++page) {
-            mkarchive::PageContent content;
-            for (int line = 0; line < 4; ++line)
-                for (const Placed& p : line_runs(page, line)) {
-                    mkarchive::TextRun run;
-                    run.text = p.text;
-                    run.x = p.x;
-                    run.y = line_y[line];
-                    run.size = font_size;
-                    content.runs.push_back(run);
-                }
-            builder.add_page(content);
-        }
-        const std::filesystem::path file =
-            std::filesystem::path(PDFVIEW_OUTPUT_DIR) / "selection-words.pdf";
-        std::ofstream(file, std::ios::binary) << builder.finish();
-        return file;
-    }();
-    return path;
-}
+using selection_words::far_x;
+using selection_words::font_size;
+using selection_words::line_text;
+using selection_words::line_y;
+using selection_words::word;
+using selection_words::words_document;
 
 constexpr int dpi = 48;
 int px(double points) {
@@ -148,10 +97,6 @@ protected:
     std::unique_ptr<zWindow> big_;
     zPDF* pdf_ = nullptr;
 };
-
-std::string line_text(int page, int line) {
-    return word(page, line, 0) + " " + word(page, line, 1) + " " + word(page, line, 2);
-}
 
 TEST_F(PDFSelection, TextSelectionsGiveTheWordsInsideAsLines) {
     // Rectangles in page points: x from left to right, y from a little above the
