@@ -173,6 +173,18 @@ TEST_F(PDFSelection, TheRectangleFollowsThePanAndTheGadgetsPlace) {
     EXPECT_EQ(clipboard_text(), line_text(1, 2));
 }
 
+// A frame as a PNG in the build tree, for a person to look at.
+void write_png(const std::string& name, const vxp::Raster& raster) {
+    device_test::write_rgb_png(std::string(PDFVIEW_OUTPUT_DIR) + "/" + name, raster.width(),
+                               raster.height(), [&](int x, int y) {
+                                   std::uint8_t r, g, b;
+                                   vxp::unpack_colour(raster.format(), raster.pixel_at(x, y), &r,
+                                                      &g, &b);
+                                   return zColour(r, g, b);
+                               });
+}
+
+// Screenshots: selection_drag.png while dragged, selection_text.png after.
 TEST_F(PDFSelection, TheRectangleIsOutlinedWhileDraggedAndTheStringsAfter) {
     open(1, zPDF::single_page);
     pdf_->set_tool(zPDF::tool_text);
@@ -187,8 +199,10 @@ TEST_F(PDFSelection, TheRectangleIsOutlinedWhileDraggedAndTheStringsAfter) {
     EXPECT_EQ(shown.pixel_at(x2 - 1, (y1 + y2) / 2), outline);
     EXPECT_EQ(shown.pixel_at((x1 + x2) / 2, y1), outline);
     EXPECT_EQ(shown.pixel_at((x1 + x2) / 2, y2 - 1), outline);
+    write_png("selection_drag.png", shown);
     pdf_->release(x2, y2);
     frame();
+    write_png("selection_text.png", presented());
     // No outline any more; the device framed the three strings it collected, in
     // the line between (not on the selection's edges).
     long red_pixels = 0;
