@@ -62,7 +62,8 @@ bool owned_now(X11SelectionOwner& owner) {
 
 // What the owner offers now, to change one format of.
 ClipboardOffer offer_now(X11SelectionOwner& owner) {
-    return owned_now(owner) ? owner.current() : ClipboardOffer();
+    std::shared_ptr<const ClipboardOffer> offer = owned_now(owner) ? owner.current() : nullptr;
+    return offer ? *offer : ClipboardOffer();
 }
 
 bool publish(X11SelectionOwner& owner, ClipboardOffer offer) {
@@ -180,7 +181,10 @@ bool clipboard_has_text() {
             return false;
         }
         X11SelectionOwner* owner = display_owner();
-        if (owner != nullptr && owned_now(*owner)) return owner->current().text.has_value();
+        if (owner != nullptr && owned_now(*owner)) {
+            const std::shared_ptr<const ClipboardOffer> offer = owner->current();
+            return offer && offer->text;
+        }
         return SDL_HasClipboardText() == SDL_TRUE;
     }
     return headless_clipboard_has_text();
@@ -196,9 +200,9 @@ bool get_clipboard_text(std::string& block) {
     X11SelectionOwner* owner = use_sdl() ? display_owner() : nullptr;
     if (owner != nullptr && owned_now(*owner)) {
         // Our own offer, without a round trip through the display.
-        const ClipboardOffer offer = owner->current();
-        if (!offer.text) return false;
-        utf8 = *offer.text;
+        const std::shared_ptr<const ClipboardOffer> offer = owner->current();
+        if (!offer || !offer->text) return false;
+        utf8 = *offer->text;
     } else if (use_sdl()) {
         if (SDL_HasClipboardText() != SDL_TRUE) return false;
         char* text = SDL_GetClipboardText();
@@ -288,10 +292,10 @@ bool clipboard_has_bitmap() {
     if (use_sdl()) {
         X11SelectionOwner* owner = display_owner();
         if (owner == nullptr || !owned_now(*owner)) return false;
-        const ClipboardOffer offer = owner->current();
+        const std::shared_ptr<const ClipboardOffer> offer = owner->current();
         State& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
-        return offer.png && *offer.png == s.png;
+        return offer && offer->png && *offer->png == s.png;
     }
     return headless_clipboard_has_bitmap();
 }

@@ -169,9 +169,9 @@ bool X11SelectionOwner::owns_now() {
     return false;
 }
 
-ClipboardOffer X11SelectionOwner::current() const {
+std::shared_ptr<const ClipboardOffer> X11SelectionOwner::current() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return owned_ && offered_ ? *offered_ : ClipboardOffer();
+    return owned_ ? offered_ : nullptr;
 }
 
 bool X11SelectionOwner::wait_until_lost(std::chrono::milliseconds limit) const {

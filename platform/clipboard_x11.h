@@ -55,8 +55,8 @@ public:
     bool owns() const;
     // Asks the server: sees a loss at once (and records it).
     bool owns_now();
-    // What is on offer; empty when the selection is not ours.
-    ClipboardOffer current() const;
+    // What is on offer, shared; null when the selection is not ours.
+    std::shared_ptr<const ClipboardOffer> current() const;
     // Waits until the selection is no longer ours, at most the limit (a test's
     // guard against a hang); whether it was lost.
     bool wait_until_lost(std::chrono::milliseconds limit) const;

@@ -171,7 +171,7 @@ TEST(SelectionOwner, StopsServingWhenAnotherClientTakesTheSelection) {
     paster.take_selection();
     ASSERT_TRUE(owner->wait_until_lost(std::chrono::milliseconds(display_test::deadline_ms)));
     EXPECT_FALSE(owner->owns());
-    EXPECT_TRUE(owner->current().empty());
+    EXPECT_EQ(owner->current(), nullptr);
     // A request that still reaches the old owner's window is refused.
     for (const char* target : {"UTF8_STRING", "TARGETS"}) {
         const Paster::Pasted got = paster.ask_window(owner->window(), target);
