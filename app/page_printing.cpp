@@ -88,7 +88,7 @@ public:
           screen_(screen),
           layout_(layout),
           page_(gadget.get_current_page()),
-          dpi_(gadget.get_dpi()),
+          zoom_(gadget.get_dpi() / 72.0),
           mode_(gadget.get_display_mode()),
           style_(gadget.get_style()) {
         int left = 0, top = 0, right = 0, bottom = 0;
@@ -104,7 +104,7 @@ public:
             gadget_.set_draw_images(true);
             gadget_.go_to_page(page_);
             // Ends a fit mode that was in force before printing, at the same resolution.
-            gadget_.set_zoom_dpi(dpi_);
+            gadget_.set_zoom(zoom_);
             gadget_.set_display_mode(mode_);
             gadget_.set_style(style_);
             gadget_.set_position(x_, y_);
@@ -131,7 +131,9 @@ private:
     zPDF& gadget_;
     zSurfaceBase& screen_;
     const std::function<void()>& layout_;
-    int page_, dpi_, mode_, style_;
+    int page_;
+    double zoom_;
+    int mode_, style_;
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
     bool in_window_ = false;
 };

@@ -198,6 +198,7 @@ void zUpdaterAPI::check_command() {
     // taken at its word.
     const bool ended = client_ != 0 && vxp::program_has_ended(client_);
     const int command = updater_ini().read_int(command_key, product_name_);
+    ++polls_;
     if (command == 1) {
         finish();
         return;

@@ -69,6 +69,8 @@ public:
     // The started updater (0 before the start or when none started).
     vxp::ProcessId get_client_process() const { return client_; }
     bool has_reported() const { return reported_.load(); }
+    // Polls that read the answer so far.
+    int get_poll_count() const { return polls_.load(); }
 
 private:
     // Ends the exchange once, whichever thread gets there first.
@@ -85,6 +87,7 @@ private:
 
     std::atomic<bool> reported_{false};
     std::atomic<bool> polling_{false};
+    std::atomic<int> polls_{0};
     bool unknown_reported_ = false;
     vxp::ProcessId client_ = 0;
     std::uint32_t started_at_ = 0;

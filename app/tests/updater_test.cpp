@@ -241,6 +241,11 @@ TEST_F(UpdaterClient, ADeletedCommandIsReportedOnceThenTimesOut) {
             pump_messages(false, 0);
             return !reporter.reports().empty();
         }));
+        // Later polls find the key missing too, and say nothing more.
+        const int polls = updater->get_poll_count();
+        ASSERT_TRUE(vxp_test::eventually([&] { return updater->get_poll_count() >= polls + 2; }));
+        pump_messages(false, 0);
+        EXPECT_EQ(reporter.reports().size(), 1u);
         wait_frames(wait, [&] { clock.advance(1000); });
         pump_messages(false, 0);
         EXPECT_TRUE(wait.is_done());
