@@ -135,11 +135,13 @@ bool zUpdaterAPI::take_report() {
     return !reported_.exchange(true);
 }
 
+// The deletion is posted before the report: once a waiting view has seen the report, nothing
+// of the exchange is left to touch its window. The deletion waits for a poll that still runs.
 void zUpdaterAPI::finish() {
     if (!take_report()) return;
     updater_ini().delete_section(product_name_);
-    on_client_finished();
     post_delete();
+    on_client_finished();
 }
 
 void zUpdaterAPI::check_for_update() {
@@ -205,8 +207,8 @@ void zUpdaterAPI::check_command() {
     }
     if (command == 2) {
         if (!take_report()) return;
-        on_client_exit();
         post_delete();
+        on_client_exit();
         return;
     }
     const bool timed_out = vxp::milliseconds() - started_at_ >= timeout_;

@@ -221,7 +221,7 @@ TEST_F(UpdaterClient, ASilentUpdaterEndsTheWaitAfterTheTimeout) {
         vxp::wait_for_program(child);
     });
     EXPECT_FALSE(has_section());
-    for (const auto& r : reporter.reports()) ADD_FAILURE() << r.text;
+    EXPECT_TRUE(reporter.reports().empty());
 }
 
 TEST_F(UpdaterClient, ADeletedCommandIsReportedOnceThenTimesOut) {
