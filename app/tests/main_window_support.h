@@ -204,7 +204,7 @@ protected:
     }
 
     // A key stroke through the window's real input path, with modifiers held around it.
-    static void stroke(zVXMainWindow& window, unsigned key, std::initializer_list<unsigned> mods) {
+    static void stroke(zVXMainWindow& window, unsigned key, const std::vector<unsigned>& mods) {
         for (unsigned m : mods) vxp::input_key(window.get_window(), m, true);
         vxp::input_key(window.get_window(), key, true);
         pump_messages(false, 0);
