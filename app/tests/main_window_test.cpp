@@ -508,4 +508,18 @@ TEST_F(MainWindowTest, PagingMovesByTheDisplayModeWithinTheDocument) {
               }));
 }
 
+TEST_F(MainWindowTest, ADamagedLastDocumentIsReportedAndTheWelcomeViewShows) {
+    plug_recording_views();
+    const vxp_test::TempDirectory shelf("vx-damaged-archive");
+    std::ofstream(shelf.file("Broken.pdf"), std::ios::binary) << "%PDF-1.2\nnot a document\n";
+    std::ofstream(ini_path(), std::ios::binary)
+        << "[COMMON]\nVellixPath=" << shelf.path() << "/\nResume=on\nLastDoc=Broken.pdf\n";
+    EXPECT_EQ(0, session([&](zVXMainWindow& window) {
+                  EXPECT_FALSE(window.get_page_view()->has_document());
+                  EXPECT_EQ(window.get_current_view(), window.get_welcome_view());
+                  EXPECT_FALSE(window.get_page_view()->is_shown());
+              }));
+    EXPECT_EQ(reporter.reports().size(), 1u);
+}
+
 }  // namespace
