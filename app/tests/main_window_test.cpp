@@ -318,6 +318,15 @@ TEST_F(MainWindowTest, ASecondQuitWhileQuittingDoesNothing) {
     EXPECT_EQ(vxp::played_sounds(), (std::vector<std::string>{"resource 129", "resource 130"}));
 }
 
+TEST_F(MainWindowTest, ACloseRequestQuits) {
+    write_ini("");
+    EXPECT_EQ(0, session([&](zVXMainWindow& window) {
+                  vxp::post_message(window.get_window(), vxp::msg::close);
+                  EXPECT_TRUE(close_down());
+              }));
+    EXPECT_EQ(vxp::played_sounds().back(), "resource 130");
+}
+
 TEST_F(MainWindowTest, QuitWhileAModalDialogRunsDoesNothing) {
     write_ini("");
     EXPECT_EQ(0, session([&](zVXMainWindow& window) {
