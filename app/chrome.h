@@ -5,6 +5,7 @@
 // hands it the tree it adds the pieces to.
 
 #include <functional>
+#include <vector>
 
 #include "app/chrome_geometry.h"
 
@@ -43,6 +44,8 @@ public:
     static constexpr int cursor_image = 160;
 
     explicit zVXChrome(zWindow& window);
+    // Gives the current tool button its normal face back and deletes what the window's tree
+    // does not hold. Safe before or after the tree is cleared, not after the window is gone.
     ~zVXChrome();
     zVXChrome(const zVXChrome&) = delete;
     zVXChrome& operator=(const zVXChrome&) = delete;
@@ -75,6 +78,8 @@ public:
     // False when the tool is already the current one (nothing changes, no sound).
     bool select_tool(int tool, bool play_sound);
     int get_tool() const { return tool_; }
+    // What a tool change plays; by default the click sound, while the sounds are on.
+    void set_click_sound(std::function<void()> sound) { click_sound_ = std::move(sound); }
 
     // ---- for the main window and the tests
 
@@ -96,11 +101,14 @@ public:
     zDrawBase* find_piece(const char* name) const;
 
 private:
-    struct zPanelBitmaps;
+    struct zPiece {
+        const char* name;
+        zDrawBase* drawable;
+    };
 
     void place_pieces();
     void restore_repeated_pieces();
-    void take_back_pieces();
+    bool in_tree(const zDrawBase* drawable) const;
 
     zWindow& window_;
     zVXChromeGeometry geometry_;
@@ -141,6 +149,9 @@ private:
     zVXButton* tools_[4] = {};
     zPicture* selected_faces_[4] = {};
     zDrawBase* current_normal_face_ = nullptr;
-    zPanelBitmaps* panel_bitmaps_ = nullptr;
+    // The panel frame's surface bitmaps, in the order of their names in chrome.cpp.
+    zBitmapBase* panel_bitmaps_[12] = {};
+    std::vector<zPiece> pieces_;
+    std::function<void()> click_sound_;
     bool added_ = false;
 };

@@ -14,7 +14,7 @@ class zVXButton;
 
 class zVXTitleBar : public zHandle {
 public:
-    static constexpr int height = 18;
+    static constexpr int default_height = 18;
 
     // 400 x 18 at (0, 0), moving the window it is shown in.
     zVXTitleBar();
@@ -27,7 +27,7 @@ public:
     void draw(zSurfaceBase& surface, int argument) override;
     bool hit_test(int x, int y) const override;
     void on_double_click() override;
-    void on_drag_start() override;
+    // A maximised window stays where it is.
     void drag_to(int x, int y) override;
 
     // Width to the window's client width, height to the title bitmap's, buttons at the right.
@@ -56,6 +56,5 @@ private:
     zBitmapBase* background_ = nullptr;
     int copies_ = 0;
     bool showing_restore_ = false;
-    bool drag_refused_ = false;
     std::function<void()> quit_action_;
 };
