@@ -19,19 +19,24 @@
 #include "app/application.h"
 #include "app/main_window.h"
 #include "app/options.h"
+#include "app/page_view.h"
 #include "app/search_drop_down.h"
 #include "app/search_results.h"
 #include "app/tests/search_test_support.h"
 #include "gadgets/edit_line.h"
 #include "gadgets/radio.h"
+#include "pdfview/pdf_gadget.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "platform/present.h"
+#include "platform/raster.h"
 #include "platform/tests/temp_directory.h"
 #include "resources/resources.h"
 #include "system/sound.h"
 #include "system/tests/app_test_support.h"
 #include "system/timer.h"
+#include "tools/tests/generated_archive.h"
 #include "tools/tests/generated_skin.h"
 #include "ui/picture.h"
 #include "ui/text.h"
@@ -78,11 +83,72 @@ private:
     std::function<void()> body_;
 };
 
+// The presented frame as an RGB PNG (stored deflate blocks), for a person to look at.
+void write_png(const std::string& path, const vxp::Raster& frame) {
+    auto be32 = [](std::string& out, std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(v >> shift);
+    };
+    auto crc = [](const std::string& data) {
+        std::uint32_t c = 0xFFFFFFFFu;
+        for (unsigned char byte : data) {
+            c ^= byte;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+        }
+        return ~c;
+    };
+    auto chunk = [&](std::string& out, const char* type, const std::string& data) {
+        be32(out, static_cast<std::uint32_t>(data.size()));
+        const std::string body = type + data;
+        out += body;
+        be32(out, crc(body));
+    };
+    std::string raw;
+    for (int y = 0; y < frame.height(); ++y) {
+        raw += '\0';
+        for (int x = 0; x < frame.width(); ++x) {
+            std::uint8_t r, g, b;
+            vxp::unpack_colour(frame.format(), frame.pixel_at(x, y), &r, &g, &b);
+            raw += static_cast<char>(r);
+            raw += static_cast<char>(g);
+            raw += static_cast<char>(b);
+        }
+    }
+    std::string z = "\x78\x01";
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (std::size_t at = 0; at < raw.size() || at == 0; at += 65535) {
+        const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
+        z += static_cast<char>(at + n >= raw.size() ? 1 : 0);
+        z += static_cast<char>(n & 0xFF);
+        z += static_cast<char>(n >> 8);
+        z += static_cast<char>(~n & 0xFF);
+        z += static_cast<char>((~n >> 8) & 0xFF);
+        z += raw.substr(at, n);
+        if (raw.empty()) break;
+    }
+    be32(z, (b << 16) | a);
+    std::string ihdr;
+    be32(ihdr, static_cast<std::uint32_t>(frame.width()));
+    be32(ihdr, static_cast<std::uint32_t>(frame.height()));
+    ihdr += std::string("\x08\x02\x00\x00\x00", 5);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    chunk(png, "IHDR", ihdr);
+    chunk(png, "IDAT", z);
+    chunk(png, "IEND", "");
+    std::ofstream(path, std::ios::binary) << png;
+}
+
 std::string text_of(const zText* text) {
     return text->get_text().c_str();
 }
 
 class SearchViewTest : public app_test::AppFixture {
+public:
+    // The index of the archive with the issue PDFs, instead of the index alone.
+
 protected:
     void SetUp() override {
         AppFixture::SetUp();
@@ -91,7 +157,7 @@ protected:
         previous_lookup_ = set_wave_lookup(&program_wave);
         set_main_window_maker(&make_window_and_run_scenario);
         previous_maker_ = set_view_maker(zVXViewKind::search, &make_search_view);
-        const std::string index = generated_index::folder();
+        const std::string index = index_folder();
         ASSERT_FALSE(index.empty());
         const fs::path skin = generated_skin::folder();
         ASSERT_FALSE(skin.empty());
@@ -113,6 +179,8 @@ protected:
         vxp::set_message_box_backend(previous_boxes_);
         AppFixture::TearDown();
     }
+
+    virtual std::string index_folder() { return generated_index::folder(); }
 
     void write_settings(const std::string& text) {
         std::ofstream(dir_.file("VellixArchive.INI"), std::ios::binary) << text;
@@ -356,6 +424,56 @@ TEST_F(SearchViewTest, TheHistoryIsSavedWithItsQuotesAndLoadedAtTheNextStart) {
     ASSERT_TRUE(vxp::claim_gui_thread());
     reset_quit_state();
     run_program();
+}
+
+// Over the tiny archive with its issue PDFs.
+class SearchViewPdfTest : public SearchViewTest {
+protected:
+    std::string index_folder() override {
+        const fs::path archive = generated_archive::tiny_archive();
+        return archive.empty() ? std::string() : archive.string() + "/";
+    }
+};
+
+TEST_F(SearchViewPdfTest, OpeningTheFirstResultShowsItsPageInThePageView) {
+    write_settings("[COMMON]\nVellixPath=" + folder_ + "\n[Options]\nMarkSearches=1\n");
+    const std::string word = common_words()[30];
+    std::string screenshot;
+    scenario = [&](zVXMainWindow& window, zVXSearchView& view) {
+        window.show_view(zVXViewKind::search);
+        view.get_query_line()->set_text(zString(word.c_str()));
+        view.search();
+        ASSERT_GT(view.get_results_list()->get_count(), 0);
+        view.get_results_list()->set_focus(0);
+        window.tick();
+        const std::string build =
+            fs::path(archive_test::mkarchive_path()).parent_path().parent_path().string();
+        if (const vxp::Raster* frame = vxp::presented_frame(window.get_window()))
+            write_png(build + "/app/search_view_results.png", *frame);
+        const zVXSearchResult* first = view.get_results_list()->get_result(0);
+        zString file;
+        first->get_issue()->issue_pdf_file_name(file);
+
+        view.open_result();
+        zVXPDFView* page = window.get_page_view();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(window.get_current_view(), static_cast<zVXViewBase*>(page));
+        ASSERT_TRUE(page->has_document());
+        const std::string path = page->get_gadget()->get_document_path().c_str();
+        EXPECT_EQ(path.substr(path.size() - file.length()), file.c_str());
+        EXPECT_EQ(page->get_gadget()->get_current_page(), static_cast<int>(first->get_page()));
+        EXPECT_FALSE(in_window(window, view.get_query_line()));
+
+        window.tick();
+        const vxp::Raster* frame = vxp::presented_frame(window.get_window());
+        ASSERT_NE(frame, nullptr);
+        screenshot = (fs::path(archive_test::mkarchive_path()).parent_path().parent_path() / "app" /
+                      "search_first_result.png")
+                         .string();
+        write_png(screenshot, *frame);
+    };
+    run_program();
+    EXPECT_TRUE(fs::exists(screenshot));
 }
 
 }  // namespace
