@@ -318,7 +318,8 @@ void zVXSearchView::remove_drawables() {
 }
 
 void zVXSearchView::show_no_results() {
-    if (no_results_shown_) return;
+    // A search that Cancel or Escape left running ends on a hidden view.
+    if (no_results_shown_ || !shown_) return;
     get_main_window().add_drawable(no_results_text_);
     no_results_shown_ = true;
     layout();

@@ -366,6 +366,44 @@ TEST_F(SearchViewTest, QuittingTwiceDuringARunEndsTheProgramAfterTheRun) {
     run_program();
 }
 
+TEST_F(SearchViewTest, EscapeDuringARunStopsItAndLeavesNothingOfTheViewBehind) {
+    // A word the first issue lacks: the stopped run has found nothing.
+    std::string query;
+    for (const search_test::Planted& p : search_test::ground_truth(folder_))
+        if (p.kind == "word" && p.places.front().first > 1) {
+            query = p.query;
+            break;
+        }
+    ASSERT_FALSE(query.empty());
+    scenario = [&](zVXMainWindow& window, zVXSearchView& view) {
+        window.show_view(zVXViewKind::search);
+        view.get_query_line()->set_text(zString(query.c_str()));
+        view.search();
+        const zUInt32 all = view.get_session().get_found_count();
+
+        view.get_query_line()->clear_undo();
+        // Taken from the queue by the engine's first pump.
+        vxp::input_key(window.get_window(), vxp::vk::escape, true);
+        vxp::input_key(window.get_window(), vxp::vk::escape, false);
+        const std::size_t before = vxp::played_sounds().size();
+        vxp::set_clock_source(&fast_clock);
+        view.search();
+        vxp::set_clock_source(nullptr);
+        EXPECT_FALSE(view.is_search_running());
+        const std::vector<std::string> sounds = sounds_since(before);
+        EXPECT_NE(std::find(sounds.begin(), sounds.end(), "resource 146"), sounds.end());
+        // The run ended after its first issue, where the word is not.
+        EXPECT_GT(all, 0u);
+        EXPECT_EQ(view.get_session().get_found_count(), 0u);
+        for (zDrawBase* d : {static_cast<zDrawBase*>(view.get_query_line()),
+                             static_cast<zDrawBase*>(view.get_results_list()),
+                             static_cast<zDrawBase*>(view.get_no_results_text()),
+                             static_cast<zDrawBase*>(view.get_status_text())})
+            EXPECT_FALSE(in_window(window, d));
+    };
+    run_program();
+}
+
 TEST_F(SearchViewTest, SwitchingLevelsSwapsTheModeRadioAndTheNearLineWithOneSound) {
     scenario = [&](zVXMainWindow& window, zVXSearchView& view) {
         window.show_view(zVXViewKind::search);
