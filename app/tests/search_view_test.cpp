@@ -514,4 +514,33 @@ TEST_F(SearchViewPdfTest, OpeningTheFirstResultShowsItsPageInThePageView) {
     EXPECT_TRUE(fs::exists(screenshot));
 }
 
+TEST_F(SearchViewPdfTest, CurrentIssueSearchesTheOpenIssueAndNotTheManual) {
+    write_settings("[COMMON]\nVellixPath=" + folder_ + "\n");
+    const std::string word = common_words()[30];
+    scenario = [&](zVXMainWindow& window, zVXSearchView& view) {
+        zVXPDFView* page = window.get_page_view();
+        ASSERT_NE(page, nullptr);
+        page->open_document(zString("Vlxq002.pdf"), 1, 1);
+        ASSERT_TRUE(page->has_document());
+        window.show_view(zVXViewKind::search);
+        view.get_constraint_line()->get_list().set_focus(0);
+        view.get_query_line()->set_text(zString(word.c_str()));
+        view.search();
+        ASSERT_GT(view.get_results_list()->get_count(), 0);
+        for (int i = 0; i < view.get_results_list()->get_count(); ++i)
+            EXPECT_EQ(view.get_results_list()->get_result(i)->get_issue()->get_issue_number(), 2u);
+
+        // The manual is open: no issue of the index to search.
+        page->open_document(zString("Manual.pdf"), 1, 1);
+        ASSERT_TRUE(page->has_document());
+        window.show_view(zVXViewKind::search);
+        view.get_constraint_line()->get_list().set_focus(0);
+        view.search();
+        EXPECT_EQ(text_of(view.get_status_text()), "No current issue to search!");
+        EXPECT_EQ(view.get_results_list()->get_count(), 0);
+        EXPECT_TRUE(view.is_no_results_shown());
+    };
+    run_program();
+}
+
 }  // namespace
