@@ -527,16 +527,21 @@ void zVXSearchView::stop() {
 }
 
 void zVXSearchView::toggle_advanced() {
+    // Keeping the level radio in step reports its change back here.
+    if (switching_level_) return;
+    switching_level_ = true;
     play(zVXSound::search_mode);
     muted_ = true;
     hide();
     advanced_ = !advanced_;
+    level_radio_->set_state(advanced_ ? 1 : 0);
     zVXMainWindow& window = get_main_window();
     delete centre_picture_;
     centre_picture_ = picture(get_centre_picture_name());
     window.set_current_view(nullptr);
     show();
     muted_ = false;
+    switching_level_ = false;
 }
 
 // ---- the results and the history

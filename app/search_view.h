@@ -113,6 +113,7 @@ private:
     zVXSearchSession session_;
     bool advanced_ = false;
     bool muted_ = false;
+    bool switching_level_ = false;
     bool no_results_shown_ = false;
     bool shown_ = false;
     // A refusal or a Stop is kept in the status text over the progress until the run ends.

@@ -410,9 +410,15 @@ TEST_F(SearchViewTest, SwitchingLevelsSwapsTheModeRadioAndTheNearLineWithOneSoun
         EXPECT_FALSE(view.is_advanced());
         EXPECT_TRUE(in_window(window, view.get_mode_radio()));
         EXPECT_FALSE(in_window(window, view.get_near_line()));
-        for (bool advanced : {true, false, true}) {
+        // By the action, and by the level radio as a click changes it.
+        int step = 0;
+        for (bool advanced : {true, false, true, false, true}) {
             const std::size_t before = vxp::played_sounds().size();
-            view.toggle_advanced();
+            if (step++ % 2 == 0)
+                view.toggle_advanced();
+            else
+                view.get_level_radio()->set_state(advanced ? 1 : 0);
+            EXPECT_EQ(view.get_level_radio()->get_state(), advanced ? 1u : 0u);
             EXPECT_EQ(sounds_since(before), std::vector<std::string>{"resource 125"});
             EXPECT_EQ(view.is_advanced(), advanced);
             EXPECT_EQ(window.get_current_view(), &view);
