@@ -5,6 +5,7 @@
 #include <cctype>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -150,7 +151,10 @@ TEST_F(BookmarkDatabaseTest, EditSequenceMatchesThePlainModelAfterEveryRereadOfT
          }},
         {"move a bookmark into a group",
          [&] { ASSERT_TRUE(tree_->move(item(article_text("Alpha")), item("Reading"), true)); },
-         [&] { find(root, "Reading").below.push_back(take(root, article_text("Alpha"))); }},
+         [&] {
+             Node moved = take(root, article_text("Alpha"));
+             find(root, "Reading").below.push_back(moved);
+         }},
         {"move a bookmark into the other group",
          [&] {
              ASSERT_TRUE(
@@ -172,7 +176,10 @@ TEST_F(BookmarkDatabaseTest, EditSequenceMatchesThePlainModelAfterEveryRereadOfT
          }},
         {"move a bookmark from one group into a group of another",
          [&] { ASSERT_TRUE(tree_->move(item(article_text("Alpha")), item("Nested"), true)); },
-         [&] { find(root, "Nested").below.push_back(take(root, article_text("Alpha"))); }},
+         [&] {
+             Node moved = take(root, article_text("Alpha"));
+             find(root, "Nested").below.push_back(moved);
+         }},
         {"rename a bookmark",
          [&] {
              tree_->move_focus(item(article_text("Beta", issue_two, 9)));
@@ -334,6 +341,10 @@ struct DamagedDatabase {
     const char* what;
     std::string bytes;
 };
+
+void PrintTo(const DamagedDatabase& file, std::ostream* out) {
+    *out << file.what;
+}
 
 std::vector<DamagedDatabase> damaged_databases() {
     const std::string good =

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,10 @@ struct DamagedExport {
     const char* what;
     std::string bytes;
 };
+
+void PrintTo(const DamagedExport& file, std::ostream* out) {
+    *out << file.what;
+}
 
 std::vector<DamagedExport> damaged_exports() {
     const std::string good = list_block(

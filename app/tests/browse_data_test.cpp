@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,10 @@ struct DamagedBrowse {
     const char* what;
     std::string bytes;
 };
+
+void PrintTo(const DamagedBrowse& file, std::ostream* out) {
+    *out << file.what;
+}
 
 class DamagedBrowseTest : public BrowseDataTest,
                           public ::testing::WithParamInterface<DamagedBrowse> {};
