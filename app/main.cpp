@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/main_window.h"
 #include "app/splash.h"
 #include "platform/audio.h"
 #include "platform/cursor.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     register_program_cursors();
     set_wave_lookup(&program_wave);
     set_startup_window_maker(&make_intro_window);
+    set_main_window_maker(&make_main_window);
     static const char instance_tag = 0;
     const int code =
         vx_entry(&instance_tag, zString(command_line.c_str()),
