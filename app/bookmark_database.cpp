@@ -160,6 +160,10 @@ zDynamicArray* vx_load_bookmark_database_new(const zString& path) {
     return nullptr;
 }
 
+void vx_set_bookmark_database_aside(const zString& path, const zString& why) {
+    if (vxp::fs::exists(path.c_str())) set_aside(path, why);
+}
+
 void vx_save_bookmark_database(const zString& path, const zDynamicArray& contents) {
     if (refused_paths().count(path.c_str()) != 0)
         throw zSimpleEx(zString("zVXBookmarkView::save - ") + path +

@@ -28,6 +28,10 @@ bool vx_is_bookmark_contents(const zDynamicArray& top);
 // that is reported and the path is refused to every later save of this run.
 zDynamicArray* vx_load_bookmark_database_new(const zString& path);
 
+// Renames the database aside and reports it, as the load does with a file it cannot read
+// (for a list that was read elsewhere and found not to be a bookmark tree).
+void vx_set_bookmark_database_aside(const zString& path, const zString& why);
+
 // Writes the nested contents as a data file at the path. A failure throws zSimpleEx
 // (severity 3) and leaves the old file in place.
 void vx_save_bookmark_database(const zString& path, const zDynamicArray& contents);

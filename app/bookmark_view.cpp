@@ -83,6 +83,11 @@ zVXBookmarkView::zVXBookmarkView(zVXMainWindow& main_window, zDynamicArray* top)
                                 1, 1, false);
     tree_ = new zTree(0, 0, 200, 400, 5);
     vx_prepare_bookmark_tree(*tree_);
+    if (top != nullptr && !vx_is_bookmark_contents(*top)) {
+        // The list stays the main window's; the file must not be overwritten by a new one.
+        vx_set_bookmark_database_aside(get_database_path(), zString("not a bookmark list"));
+        top = nullptr;
+    }
     vx_fill_bookmark_tree(*tree_, top);
     forget_records(top);
     spine_strip_width_ = picture_width("c parch.bmp");

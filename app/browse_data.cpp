@@ -135,7 +135,8 @@ void vx_fill_browse_tree(zTree& tree, const zDynamicArray& node, zObjectBase* su
         zObjectBase* child = node.get(i);
         if (is_list(child)) {
             vx_fill_browse_tree(tree, *static_cast<const zDynamicArray*>(child), label, depth + 1);
-        } else {
+        } else if (is_issue(child) &&
+                   vx_is_safe_document_path(static_cast<const zVXIssue*>(child)->document)) {
             tree.append(child, label);
             tree.set_item_picture(child, skin_picture("issue icon.bmp"));
         }

@@ -34,8 +34,8 @@ std::vector<zVXIssue*> vx_browse_issues(const zDynamicArray& root);
 
 // Fills the tree from a node (the tree takes the labels and the issues; the lists stay
 // the caller's): the label as a root item without a superitem, else as a subitem, with
-// the latches of its depth; child nodes recursively; issues with "issue icon.bmp". Then
-// the tree's first item is expanded.
+// the latches of its depth; child nodes recursively; issues with "issue icon.bmp" (an issue
+// whose document path is not safe is left out). Then the tree's first item is expanded.
 void vx_fill_browse_tree(zTree& tree, const zDynamicArray& node, zObjectBase* superitem, int depth);
 
 // A year group is a tree label of four characters.

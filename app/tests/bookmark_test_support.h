@@ -17,7 +17,9 @@
 #include "foundation/error_reporter.h"
 #include "gadgets/tests/gadget_harness.h"
 #include "gadgets/tree.h"
+#include "graphics/surface.h"
 #include "platform/file_system.h"
+#include "platform/raster.h"
 #include "system/file_core.h"
 #include "system/tests/app_test_support.h"
 
@@ -127,6 +129,28 @@ inline std::string tree_outline(const zTree& tree) {
         delete next;
     }
     return text;
+}
+
+// ---- screenshots
+
+// The window's back buffer as a binary PPM in the test's working directory (the build tree),
+// for a person to look at. Answers the number of pixels that are not black.
+inline int write_screenshot(const std::string& name, zWindow& window) {
+    auto* surface = dynamic_cast<zSurface*>(window.get_surface());
+    if (surface == nullptr || surface->get_draw_target() == nullptr) return 0;
+    const vxp::Raster& raster = *surface->get_draw_target();
+    std::ofstream out(name, std::ios::binary);
+    out << "P6\n" << raster.width() << " " << raster.height() << "\n255\n";
+    int lit = 0;
+    for (int y = 0; y < raster.height(); ++y)
+        for (int x = 0; x < raster.width(); ++x) {
+            std::uint8_t rgb[3] = {0, 0, 0};
+            vxp::unpack_colour(surface->get_pixel_format(), raster.pixel_at(x, y), &rgb[0], &rgb[1],
+                               &rgb[2]);
+            if (rgb[0] != 0 || rgb[1] != 0 || rgb[2] != 0) ++lit;
+            out.write(reinterpret_cast<const char*>(rgb), 3);
+        }
+    return lit;
 }
 
 // ---- a window with the file system, a reporter and a temporary directory

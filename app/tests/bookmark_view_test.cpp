@@ -134,4 +134,34 @@ TEST_F(BookmarkViewTest, ADropIsSavedWhenItHappens) {
               }));
 }
 
+TEST_F(BookmarkViewTest, ScreenshotOfGroupsAndBookmarks) {
+    EXPECT_EQ(
+        0, session([&](zVXMainWindow& window) {
+            zVXBookmarkView& view = view_of(window);
+            view.add_bookmark(
+                new zVXArticle(zString("Cover story"), zString("x"), 3, zString("d"), 0));
+            view.new_group();
+            view.get_tree().finish_rename();
+            view.add_bookmark(new zVXArticle(zString("Letters"), zString("x"), 9, zString("d"), 0));
+            view.show();
+            window.tick();
+            EXPECT_GT(bookmark_test::write_screenshot("bookmark_view.ppm", window), 0);
+        }));
+}
+
+// The main window reads any list; one that is no bookmark tree is set aside, not overwritten.
+TEST_F(BookmarkViewTest, AListThatIsNoBookmarkTreeIsSetAsideAndANewOneBegun) {
+    const std::string bytes = bookmark_test::data_file(bookmark_test::list_block(
+        {bookmark_test::article_block("A", "x", 3, "d"), bookmark_test::string_block("late")}));
+    std::ofstream(dir.file("bookmark.db"), std::ios::binary) << bytes;
+    EXPECT_EQ(0, session([&](zVXMainWindow& window) {
+                  EXPECT_EQ(tree_outline(view_of(window).get_tree()),
+                            "Vellix Magazine Bookmarks(First Group)");
+              }));
+    std::ifstream in(dir.file("bookmark.db.damaged"), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+              bytes);
+    EXPECT_EQ(stored(), "Vellix Magazine Bookmarks(First Group)");
+}
+
 }  // namespace

@@ -14,6 +14,8 @@
 #include "archive/article.h"
 #include "foundation/exceptions.h"
 #include "gadgets/tree.h"
+#include "system/data_file.h"
+#include "system/file.h"
 #include "tools/mkarchive/issue_numbers.h"
 #include "tools/tests/generated_archive.h"
 
@@ -197,6 +199,23 @@ TEST_F(BrowseDataTest, IssuesWithHostileDocumentPathsAreLeftOut) {
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(refused, 5u);
     EXPECT_EQ(node_text(*root), "Archive({manual} CD({ok} 1999({fine})))");
+}
+
+TEST_F(BrowseDataTest, FillingLeavesOutIssuesWithHostileDocumentPaths) {
+    put("browse.db", data_file(list_block({string_block("Archive"),
+                                           issue_block("inside", "Vlxq001.pdf", "c", 1, {}),
+                                           issue_block("outside", "../Vlxq001.pdf", "c", 1, {})})));
+    zDataFile file(zpath("browse.db"), zFileSettings(1, 0, zFileSettings::open_existing),
+                   zFileAttributes());
+    std::unique_ptr<zDataBlock> block(file.read_new(nullptr, 0));
+    // Read as the list it is, without the loader's refusal.
+    BrowseTree root(new zDynamicArray(*block));
+    zTree* tree = make_tree();
+    vx_fill_browse_tree(*tree, *root, nullptr, 0);
+    std::string labels;
+    for (zTreeItem* record : tree->get_records()) labels += text_of(record->label) + ";";
+    EXPECT_EQ(labels, "Archive;inside;");
+    for (zTreeItem* record : tree->get_records()) record->release_item();
 }
 
 struct DamagedBrowse {

@@ -136,4 +136,19 @@ TEST_F(BrowseViewTest, TheManualComesFirstAndOpensAtPageOne) {
               }));
 }
 
+TEST_F(BrowseViewTest, ScreenshotsOfAYearAndAnIssue) {
+    EXPECT_EQ(0, session([&](zVXMainWindow& window) {
+                  zVXBrowseView& view = view_of(window);
+                  view.show();
+                  zTree& tree = view.get_tree();
+                  const mkarchive::YearGroup& year = mkarchive::year_groups().front();
+                  tree.move_focus(item(tree, std::to_string(year.year)));
+                  window.tick();
+                  EXPECT_GT(bookmark_test::write_screenshot("browse_view_year.ppm", window), 0);
+                  tree.move_focus(item(tree, mkarchive::issue_long_title(year.first)));
+                  window.tick();
+                  EXPECT_GT(bookmark_test::write_screenshot("browse_view_issue.ppm", window), 0);
+              }));
+}
+
 }  // namespace
