@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "app/browse_data.h"
 #include "app/call.h"
+#include "app/chrome.h"
 #include "app/main_window.h"
 #include "app/page_view.h"
 #include "app/skin.h"
@@ -379,6 +380,11 @@ void zVXBrowseView::layout() {
         details_title_->set_position(right_x + panel.title_x, right_y + panel.title_y);
     const int bottom_edge = window.get_chrome_geometry().bottom;
     int watermark_x = right_x;
+    if (window.get_chrome() != nullptr)
+        if (zDrawBase* watermark = window.get_chrome()->find_piece("watermark right")) {
+            int top = 0, right = 0, bottom = 0;
+            watermark->get_bounds(watermark_x, top, right, bottom);
+        }
     place(ok_button_, -static_cast<double>(watermark_x + 180),
           -static_cast<double>(bottom_edge - 60), anchor_start, anchor_start, right_page);
     place(cancel_button_, -static_cast<double>(watermark_x + 180),
