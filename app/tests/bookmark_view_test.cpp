@@ -121,6 +121,30 @@ TEST_F(BookmarkViewTest, DeleteAsksFirstAndSavesWhatIsLeft) {
               }));
 }
 
+TEST_F(BookmarkViewTest, TheDeleteKeyAsksToo) {
+    EXPECT_EQ(0, session([&](zVXMainWindow& window) {
+                  zVXBookmarkView& view = view_of(window);
+                  view.add_bookmark(new zVXArticle(zString("A"), zString("x"), 3, zString("d"), 0));
+                  view.show();
+                  zTree& tree = view.get_tree();
+                  tree.move_focus(tree.get_at(2));
+                  tree.select(tree.get_at(2), zTree::single, true);
+                  tree.set_keyboard_focus(true);
+                  boxes.clear();
+                  boxes.script(vxp::BoxChoice::no);
+                  stroke(window, vxp::vk::del, {});
+                  EXPECT_EQ(boxes.shown().size(), 1u);
+                  EXPECT_EQ(tree.get_count(), 3u) << "nothing is deleted without a yes";
+                  tree.move_focus(tree.get_at(2));
+                  tree.select(tree.get_at(2), zTree::single, true);
+                  boxes.script(vxp::BoxChoice::yes);
+                  stroke(window, vxp::vk::del, {});
+                  EXPECT_EQ(boxes.shown().size(), 2u);
+                  EXPECT_EQ(tree.get_count(), 2u);
+                  EXPECT_EQ(stored(), "Vellix Magazine Bookmarks(First Group)");
+              }));
+}
+
 TEST_F(BookmarkViewTest, ADropIsSavedWhenItHappens) {
     EXPECT_EQ(0, session([&](zVXMainWindow& window) {
                   zVXBookmarkView& view = view_of(window);
