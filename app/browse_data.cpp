@@ -65,21 +65,6 @@ void collect_issues(const zDynamicArray& node, std::vector<zVXIssue*>& issues) {
 
 }  // namespace
 
-bool vx_is_safe_document_path(const zString& path) {
-    const std::string text(path.c_str(), path.length());
-    if (text.empty() || text[0] == '/' || text[0] == '\\') return false;
-    if (text.size() >= 2 && text[1] == ':') return false;
-    if (text.find('\0') != std::string::npos) return false;
-    std::string::size_type start = 0;
-    while (start <= text.size()) {
-        std::string::size_type end = text.find_first_of("/\\", start);
-        if (end == std::string::npos) end = text.size();
-        if (text.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 zDynamicArray* vx_load_browse_tree_new(const zString& path, zUInt32* refused) {
     zReadObject root;
     std::unique_ptr<zDataBlock> block;

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "app/issue_files.h"
 #include "foundation/dynamic_array.h"
 #include "foundation/string.h"
 
@@ -17,11 +18,6 @@ class zTree;
 class zVXIssue;
 
 inline constexpr const char* vx_browse_database_name = "browse.db";
-
-// A document path relative to the archive path that stays inside it: not empty, not
-// absolute (no leading separator, no drive), and without a ".." component. Both '/' and
-// '\' separate.
-bool vx_is_safe_document_path(const zString& path);
 
 // The root node of the browse tree at the path; the caller owns the lists and their
 // objects. Issue leaves whose document path is not safe are left out (and deleted). A
