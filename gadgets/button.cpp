@@ -242,8 +242,10 @@ void zButton::press() {
         pressed_ = 1;
         zDrawBase* shown = pressed_content_ != nullptr ? pressed_content_ : content_;
         if (shown != nullptr) shown->set_surface(surface_);
+        reporting_press_ = true;
         on_press();
         if (!still) return;
+        reporting_press_ = false;
     }
     after_press();
 }
@@ -490,8 +492,15 @@ void zButtonKeyboard::on_key_up(unsigned key) {
 void zButtonKeyboard::on_deactivate() {
     zInputRef<zButtonKeyboard> self(this);
     if (zButton* owner = button(); owner != nullptr && owner->is_pressed()) {
-        owner->reset_press();
-        if (self.get() == nullptr) return;
+        // A press that hands the focus on (a drop-down's arrow opening its
+        // list) still ends in the click the mouse's release gives.
+        const zButtonMouse* mouse = owner->get_mouse_control();
+        const bool kept =
+            owner->is_reporting_press() && held_ == 0 && mouse != nullptr && mouse->is_holding();
+        if (!kept) {
+            owner->reset_press();
+            if (self.get() == nullptr) return;
+        }
     }
     held_ = 0;
     zKeyboardControl::on_deactivate();

@@ -93,6 +93,8 @@ public:
     void set_on_mouse_out(zFuncBase* function);
 
     bool is_pressed() const { return pressed_ != 0; }
+    // The first press's report is running.
+    bool is_reporting_press() const { return reporting_press_; }
     bool get_focus_mark() const { return focus_mark_ != 0; }
     void set_focus_mark(bool flag) { focus_mark_ = flag ? 1 : 0; }
     zButtonMouse* get_mouse_control() const { return mouse_; }
@@ -121,6 +123,7 @@ protected:
     int height_;
     std::uint8_t pressed_ = 0;
     std::uint8_t focus_mark_ = 1;
+    bool reporting_press_ = false;
     zDynamicArray children_;
     zSurfaceBase* surface_ = nullptr;
 
@@ -187,7 +190,8 @@ public:
 
     void on_key_down(unsigned virtual_key, bool repeat) override;
     void on_key_up(unsigned virtual_key) override;
-    // Losing the focus while Enter holds the button releases it without a click.
+    // Losing the focus while pressed releases the button without a click,
+    // unless the press's own report moved the focus while the mouse holds it.
     void on_deactivate() override;
 
     bool is_held() const { return held_ != 0; }

@@ -1,5 +1,7 @@
 #include "gadgets/drop_down.h"
 
+#include <utility>
+
 #include "foundation/class_registry.h"
 #include "foundation/function.h"
 #include "gadgets/button.h"
@@ -14,25 +16,14 @@ namespace {
 
 constexpr int off_screen = -5000;
 
-// Runs a member of the gadget from one of its button's reports.
-class zDropDownSlot : public zFuncBase {
-public:
-    zDropDownSlot(zDropDownEditLine* owner, void (zDropDownEditLine::*slot)())
-        : owner_(owner), slot_(slot) {}
-    int operator()() override {
-        (owner_->*slot_)();
-        return 0;
-    }
-    zFuncBase* copy_new() const override { return new zDropDownSlot(owner_, slot_); }
-
-private:
-    zDropDownEditLine* owner_;
-    void (zDropDownEditLine::*slot_)();
-};
-
 int button_size(int height, const zFont& font, bool border) {
     int size = height >= 0 ? height : font.get_font()->get_height() + 1;
     return border ? size + 2 : size;
+}
+
+bool opens_list(unsigned key) {
+    namespace vk = vxp::vk;
+    return key == vk::up || key == vk::down || key == vk::page_up || key == vk::page_down;
 }
 
 }  // namespace
@@ -81,20 +72,87 @@ void zDropDownList::on_control_event(zInputBase* controller) {
     owner_->close_list();
 }
 
-// ---------------------------------------------------------------- zDropDownKeys
+// ---------------------------------------------------------------- zDropDownListKeys
 
-zDropDownKeys::zDropDownKeys(zDropDownEditLine* owner, zGadgetBase* gadget, bool in_list)
-    : zKeyboardControl(gadget, gadget, false), owner_(owner), in_list_(in_list) {}
+zDropDownListKeys::zDropDownListKeys(zDropDownEditLine* owner, zDropDownList* list)
+    : zKeyboardControl(list, list, false), owner_(owner) {}
 
-void zDropDownKeys::on_key_down(unsigned key, bool) {
-    namespace vk = vxp::vk;
+void zDropDownListKeys::on_key_down(unsigned key, bool) {
+    if (get_owner() == nullptr || key != vxp::vk::escape) return;
+    owner_->on_escape();
+}
+
+// ---------------------------------------------------------------- zDropDownButton
+
+zDropDownButton::zDropDownButton(zDropDownEditLine* owner, zDrawBase* normal_face,
+                                 zDrawBase* pressed_face)
+    : zButton(normal_face, pressed_face, 0, 0), owner_(owner) {}
+
+zDropDownButton::zDropDownButton(zDropDownEditLine* owner, const zString& text, const zFont& font)
+    : zButton(text, 0, 0, nullptr, font), owner_(owner) {}
+
+zDropDownButton::zDropDownButton(const zDropDownButton& other, zDropDownEditLine* owner)
+    : zButton(other), owner_(owner) {}
+
+zObjectBase* zDropDownButton::new_instance(int copy) const {
+    if (copy != 1) return zButton::new_instance(copy);
+    return new zDropDownButton(*this, owner_);
+}
+
+void zDropDownButton::on_mouse_over() {
+    auto still = alive();
+    zButton::on_mouse_over();
+    if (still) owner_->on_button_over();
+}
+
+void zDropDownButton::on_mouse_out() {
+    auto still = alive();
+    zButton::on_mouse_out();
+    if (still) owner_->on_button_out();
+}
+
+void zDropDownButton::on_press() {
+    auto still = alive();
+    zButton::on_press();
+    if (still) owner_->on_button_press();
+}
+
+void zDropDownButton::after_press() {
+    auto still = alive();
+    zButton::after_press();
+    if (still) owner_->on_button_after_press();
+}
+
+void zDropDownButton::on_click() {
+    auto still = alive();
+    zButton::on_click();
+    if (still) owner_->on_button_click();
+}
+
+// ---------------------------------------------------------------- zDropDownMouse
+
+zDropDownMouse::zDropDownMouse(zDropDownEditLine* owner, zDrawBase* drawable)
+    : zEditLineMouse(owner, drawable), owner_(owner) {}
+
+void zDropDownMouse::on_left_down(int x, int y) {
+    if (!owner_->hit_test(x, y)) return;
+    std::shared_ptr<const bool> alive = owner_->drop_down_life();
+    zEditLineMouse::on_left_down(x, y);
+    if (*alive) owner_->set_open(true, false);
+}
+
+// ---------------------------------------------------------------- zDropDownKeyboard
+
+zDropDownKeyboard::zDropDownKeyboard(zDropDownEditLine* owner, zDrawBase* drawable)
+    : zEditLineKeyboard(owner, drawable), owner_(owner) {}
+
+void zDropDownKeyboard::on_key_down(unsigned key, bool repeat) {
     if (get_owner() == nullptr) return;
-    if (in_list_) {
-        if (key == vk::escape) owner_->on_escape();
+    if (!opens_list(key)) {
+        zEditLineKeyboard::on_key_down(key, repeat);
         return;
     }
-    bool opens = key == vk::up || key == vk::down || key == vk::page_up || key == vk::page_down;
-    if (opens && zKeyboard::get_modifiers() == 0) owner_->open_list();
+    if (zKeyboard::get_modifiers() == 0) owner_->open_list();
 }
 
 // ---------------------------------------------------------------- zDropDownEditLine
@@ -103,21 +161,22 @@ zDropDownEditLine::zDropDownEditLine(zDrawBase* normal_face, zDrawBase* pressed_
                                      int width, int height, int list_height, int maximum_length,
                                      const zColour& text_colour, const zColour& selected_colour,
                                      const zColour& item_colour, const zFont& font, bool read_only,
-                                     bool border, bool button_right, bool sorted)
+                                     bool border, bool button_right, bool sorted,
+                                     zStringFuncBase* item_text)
     : zEditLine(zEditLineSettings(zString(""), maximum_length, x, y,
                                   width - button_size(height, font, border), height, text_colour,
-                                  font, read_only, border, false, 32, true)),
+                                  font, read_only, border, false, 32, false)),
       list_height_(list_height),
       list_(this, off_screen, off_screen, width, list_height, sorted),
       button_right_(button_right),
       sorted_(sorted) {
     const int row = (height >= 0 ? height : font.get_font()->get_height()) + 1;
-    build(selected_colour, item_colour, row);
+    build(selected_colour, item_colour, row, item_text);
     const int side = edit_height();
     if (normal_face == nullptr && pressed_face == nullptr)
-        button_ = new zButton(zString("\\/"), 0, 0, nullptr, font);
+        button_ = new zDropDownButton(this, zString("\\/"), font);
     else
-        button_ = new zButton(normal_face, pressed_face, 0, 0);
+        button_ = new zDropDownButton(this, normal_face, pressed_face);
     button_->set_size(side, side);
     connect_button();
     if (!button_right_) zEditLine::set_position(x + button_size(height, font, border), y);
@@ -131,42 +190,60 @@ zDropDownEditLine::zDropDownEditLine(const zDropDownEditLine& other)
             other.sorted_),
       button_right_(other.button_right_),
       sorted_(other.sorted_) {
-    // The edit line copies no controllers: the copy builds its own.
-    hook(this, this);
     if (zColumnBase* column = other.list_.get_column(0))
         list_.append_column(static_cast<zColumnBase*>(column->new_instance(1)));
-    build(zColour::highlight_colour, zColour::window_text_colour, 0);
+    build(zColour::highlight_colour, zColour::window_text_colour, 0, nullptr);
     for (int i = 0; i < other.list_.get_count(); ++i)
         if (zObjectBase* item = other.list_.get_at(i)) list_.append(item->new_instance(1));
-    button_ = static_cast<zButton*>(other.button_->new_instance(1));
+    button_ = new zDropDownButton(*other.button_, this);
     connect_button();
-    if (other.choose_) choose_.reset(other.choose_->copy_new());
-    if (other.open_changed_) open_changed_.reset(other.open_changed_->copy_new());
-    if (other.button_press_) button_press_.reset(other.button_press_->copy_new());
+    auto copy = [](const std::unique_ptr<zFuncBase>& from, std::unique_ptr<zFuncBase>& to) {
+        if (from) to.reset(from->copy_new());
+    };
+    copy(other.choose_, choose_);
+    copy(other.open_changed_, open_changed_);
+    copy(other.button_over_, button_over_);
+    copy(other.button_out_, button_out_);
+    copy(other.button_press_, button_press_);
+    copy(other.button_after_press_, button_after_press_);
+    copy(other.button_click_, button_click_);
     set_position(get_x(), get_y());
 }
 
-void zDropDownEditLine::build(const zColour& selected_colour, const zColour& item_colour, int row) {
+void zDropDownEditLine::build(const zColour& selected_colour, const zColour& item_colour, int row,
+                              zStringFuncBase* item_text) {
     if (list_.get_column_count() == 0) {
         int width = list_.get_width();
         list_.append_column(new zColumn(zString(" "), width, 0, row, selected_colour, item_colour,
                                         selected_colour, item_colour, get_font(), get_font(),
-                                        nullptr));
+                                        item_text));
     }
     set_revert_on_escape(false);
-    line_keys_ = new zDropDownKeys(this, this, false);
-    attach_controller(line_keys_);
-    list_keys_ = new zDropDownKeys(this, &list_, true);
+    hook(this, this);
+    list_keys_ = new zDropDownListKeys(this, &list_);
     list_.attach_controller(list_keys_);
     list_.hide();
 }
 
+void zDropDownEditLine::hook(zDrawBase* mouse_drawable, zDrawBase* keyboard_drawable) {
+    delete_controls();
+    mouse_ = new zDropDownMouse(this, mouse_drawable);
+    keyboard_ = new zDropDownKeyboard(this, keyboard_drawable);
+    attach_controller(mouse_);
+    attach_controller(keyboard_);
+    if (is_in_window()) {
+        mouse_->set_enabled(true);
+        keyboard_->set_enabled(true);
+    }
+}
+
+void zDropDownEditLine::delete_controls() {
+    // Each leaves the controller list as it goes.
+    delete std::exchange(mouse_, nullptr);
+    delete std::exchange(keyboard_, nullptr);
+}
+
 void zDropDownEditLine::connect_button() {
-    using D = zDropDownEditLine;
-    button_->set_on_mouse_over(new zDropDownSlot(this, &D::on_button_over));
-    button_->set_on_mouse_out(new zDropDownSlot(this, &D::on_button_out));
-    button_->set_on_press(new zDropDownSlot(this, &D::on_button_press));
-    button_->set_action(new zDropDownSlot(this, &D::on_button_click));
     button_->set_parent(this);
     set_children();
 }
@@ -176,18 +253,40 @@ void zDropDownEditLine::set_children() {
     children_.add(button_);
     if (!open_) return;
     children_.add(&list_);
-    if (scroll_bar_ != nullptr) children_.add(scroll_bar_);
+    if (zSlider* bar = live_scroll_bar()) children_.add(bar);
+}
+
+const zDynamicArray& zDropDownEditLine::get_children() const {
+    live_scroll_bar();
+    return children_;
+}
+
+zSlider* zDropDownEditLine::live_scroll_bar() const {
+    if (scroll_bar_ != nullptr && !*scroll_bar_life_) {
+        // Deleted by its owner while connected: the gadget only forgets it.
+        auto* self = const_cast<zDropDownEditLine*>(this);
+        self->scroll_bar_ = nullptr;
+        self->scroll_bar_life_.reset();
+        self->surface_attached_ = false;
+        self->set_children();
+    }
+    return scroll_bar_;
+}
+
+zSlider* zDropDownEditLine::get_scroll_bar() const {
+    return live_scroll_bar();
 }
 
 zDropDownEditLine::~zDropDownEditLine() {
     *alive_ = false;
     children_.clear();
-    if (scroll_bar_ != nullptr) {
-        scroll_bar_->set_change_callback<zList>(nullptr, nullptr);
-        if (scroll_bar_->get_parent() == this) scroll_bar_->set_parent(nullptr);
+    if (zSlider* bar = live_scroll_bar()) {
+        bar->set_change_callback<zList>(nullptr, nullptr);
+        if (bar->get_parent() == this) bar->set_parent(nullptr);
     }
+    scroll_bar_ = nullptr;
     delete button_;
-    delete line_keys_;
+    delete_controls();
     delete list_keys_;
     list_.delete_all();
     list_.delete_all_columns();
@@ -211,21 +310,36 @@ int zDropDownEditLine::edit_height() const {
     return bottom - top;
 }
 
+// ---- drawing
+
 void zDropDownEditLine::draw(zSurfaceBase& surface, int elapsed) {
     std::shared_ptr<const bool> alive = alive_;
-    zEditLine::draw(surface, elapsed);
+    draw_edit(surface, elapsed);
     if (!*alive) return;
+    draw_button(surface, elapsed);
+    if (*alive && open_) draw_list(surface, elapsed);
+}
+
+void zDropDownEditLine::draw_edit(zSurfaceBase& surface, int elapsed) {
+    zEditLine::draw(surface, elapsed);
+}
+
+void zDropDownEditLine::draw_button(zSurfaceBase& surface, int elapsed) {
     surface.push_origin_relative(get_x(), get_y());
     button_->draw(surface, elapsed);
     surface.pop_origin();
-    if (!*alive || !open_) return;
+}
+
+void zDropDownEditLine::draw_list(zSurfaceBase& surface, int elapsed) {
+    std::shared_ptr<const bool> alive = alive_;
     surface.push_origin_relative(get_x(), get_y());
     list_.draw(surface, elapsed);
     surface.pop_origin();
-    if (!*alive || scroll_bar_ == nullptr) return;
-    if (!surface_attached_) surface_attached_ = scroll_bar_->attach_surface(&surface);
+    zSlider* bar = *alive ? live_scroll_bar() : nullptr;
+    if (bar == nullptr) return;
+    if (!surface_attached_) surface_attached_ = bar->attach_surface(&surface);
     surface.push_origin_relative(get_x() + list_.get_x(), get_y() + list_.get_y());
-    scroll_bar_->draw(surface, elapsed);
+    bar->draw(surface, elapsed);
     surface.pop_origin();
 }
 
@@ -233,7 +347,7 @@ bool zDropDownEditLine::attach_surface(zSurfaceBase* surface) {
     bool ready = zEditLine::attach_surface(surface);
     ready = button_->attach_surface(surface) && ready;
     ready = list_.attach_surface(surface) && ready;
-    if (scroll_bar_ != nullptr) ready = scroll_bar_->attach_surface(surface) && ready;
+    if (zSlider* bar = live_scroll_bar()) ready = bar->attach_surface(surface) && ready;
     set_position(get_x(), get_y());
     return ready;
 }
@@ -242,7 +356,7 @@ void zDropDownEditLine::set_surface(zSurfaceBase* surface) {
     zEditLine::set_surface(surface);
     button_->set_surface(surface);
     list_.set_surface(surface);
-    if (scroll_bar_ != nullptr) scroll_bar_->set_surface(surface);
+    if (zSlider* bar = live_scroll_bar()) bar->set_surface(surface);
     set_position(get_x(), get_y());
 }
 
@@ -276,6 +390,10 @@ void zDropDownEditLine::append(zObjectBase* item) {
     list_.append(item);
 }
 
+void zDropDownEditLine::append_all(const zCollectionBase& collection) {
+    list_.append_all(collection);
+}
+
 void zDropDownEditLine::insert(zObjectBase* item, int index) {
     list_.insert(item, index);
 }
@@ -293,6 +411,12 @@ void zDropDownEditLine::set_column_width(int width) {
     if (zColumnBase* column = list_.get_column(0)) column->set_width(width);
 }
 
+zString zDropDownEditLine::item_text(const zObjectBase& item) const {
+    if (const auto* column = dynamic_cast<const zColumn*>(list_.get_column(0)))
+        return column->item_text(item);
+    return item.to_string();
+}
+
 int zDropDownEditLine::select(zObjectBase* item) {
     int index = -1;
     if (item == nullptr) return index;
@@ -300,7 +424,7 @@ int zDropDownEditLine::select(zObjectBase* item) {
     list_.append(item);
     list_.find(*item, index);
     if (index >= 0) list_.set_focus(index);
-    set_text(item->to_string());
+    on_item_text(item);
     return index;
 }
 
@@ -318,6 +442,7 @@ void zDropDownEditLine::set_open(bool explicit_value, bool open) {
     bool next = explicit_value ? open : !open_;
     if (next == open_) return;
     open_ = next;
+    zSlider* bar = live_scroll_bar();
     if (open_) {
         list_.set_parent(this);
         list_.set_position(0, edit_height());
@@ -327,12 +452,12 @@ void zDropDownEditLine::set_open(bool explicit_value, bool open) {
             list_.set_focus(0);
             list_.select(0);
         }
-        if (scroll_bar_ != nullptr) scroll_bar_->set_parent(this);
+        if (bar != nullptr) bar->set_parent(this);
     } else {
         list_.hide();
         list_.set_parent(nullptr);
         list_.set_position(off_screen, off_screen);
-        if (scroll_bar_ != nullptr) scroll_bar_->set_parent(nullptr);
+        if (bar != nullptr) bar->set_parent(nullptr);
     }
     set_children();
     on_open_changed(open_);
@@ -350,10 +475,18 @@ void zDropDownEditLine::on_escape() {
     zEditLine::on_escape();
 }
 
+void zDropDownEditLine::on_item_text(zObjectBase* item) {
+    if (item != nullptr) set_text(item_text(*item));
+}
+
+void zDropDownEditLine::on_spare_1() {}
+void zDropDownEditLine::on_spare_2() {}
+void zDropDownEditLine::on_spare_3() {}
+
 void zDropDownEditLine::on_choose() {
     std::shared_ptr<const bool> alive = alive_;
     // The chosen text is in the line before the line reports Enter.
-    if (zObjectBase* item = list_.get_focus_item()) set_text(item->to_string());
+    on_item_text(list_.get_focus_item());
     if (!*alive) return;
     on_enter();
     if (!*alive) return;
@@ -363,22 +496,36 @@ void zDropDownEditLine::on_choose() {
 }
 
 void zDropDownEditLine::set_scroll_bar(zSlider* slider) {
-    if (scroll_bar_ != nullptr) {
-        scroll_bar_->set_change_callback<zList>(nullptr, nullptr);
-        if (scroll_bar_->get_parent() == this) scroll_bar_->set_parent(nullptr);
+    if (zSlider* old = live_scroll_bar()) {
+        old->set_change_callback<zList>(nullptr, nullptr);
+        if (old->get_parent() == this) old->set_parent(nullptr);
     }
     scroll_bar_ = slider;
+    scroll_bar_life_ = slider != nullptr ? slider->life() : nullptr;
     surface_attached_ = false;
     if (slider == nullptr) {
-        list_.set_scroll_listener<zSlider>(nullptr, nullptr);
+        list_.set_scroll_listener<zDropDownEditLine>(nullptr, nullptr);
     } else {
         slider->set_change_callback(static_cast<zList*>(&list_), &zList::set_first_visible);
-        list_.set_scroll_listener(slider, &zSlider::set_value);
-        list_.set_scroll_range_method(&zSlider::set_slider_range);
-        list_.set_scroll_page_method(&zSlider::set_slider_page);
+        // Through the gadget, which stops passing them on once the bar is gone.
+        list_.set_scroll_listener(this, &zDropDownEditLine::bar_first_visible);
+        list_.set_scroll_range_method(&zDropDownEditLine::bar_range);
+        list_.set_scroll_page_method(&zDropDownEditLine::bar_page);
         if (open_) slider->set_parent(this);
     }
     set_children();
+}
+
+void zDropDownEditLine::bar_first_visible(int first_visible) {
+    if (zSlider* bar = live_scroll_bar()) bar->set_value(first_visible);
+}
+
+void zDropDownEditLine::bar_range(int range) {
+    if (zSlider* bar = live_scroll_bar()) bar->set_slider_range(range);
+}
+
+void zDropDownEditLine::bar_page(int page) {
+    if (zSlider* bar = live_scroll_bar()) bar->set_slider_page(page);
 }
 
 bool zDropDownEditLine::button_holds_pointer_or_keys() const {
@@ -391,10 +538,21 @@ void zDropDownEditLine::on_list_scroll(int first_visible) {
     list_.notify_scroll(first_visible);
 }
 
-void zDropDownEditLine::on_button_over() {}
-void zDropDownEditLine::on_button_out() {}
-void zDropDownEditLine::on_button_after_press() {}
-void zDropDownEditLine::on_button_click() {}
+void zDropDownEditLine::on_button_over() {
+    run(button_over_);
+}
+
+void zDropDownEditLine::on_button_out() {
+    run(button_out_);
+}
+
+void zDropDownEditLine::on_button_after_press() {
+    run(button_after_press_);
+}
+
+void zDropDownEditLine::on_button_click() {
+    run(button_click_);
+}
 
 void zDropDownEditLine::on_button_press() {
     std::shared_ptr<const bool> alive = alive_;
@@ -403,16 +561,12 @@ void zDropDownEditLine::on_button_press() {
         if (!*alive) return;
         set_open(true, false);
         if (!*alive) return;
-        if (zObjectBase* item = list_.get_focus_item()) set_text(item->to_string());
+        on_item_text(list_.get_focus_item());
     } else {
         open_list();
     }
     if (!*alive) return;
     run(button_press_);
-}
-
-void zDropDownEditLine::set_button_press_callback(zFuncBase* function) {
-    button_press_.reset(function);
 }
 
 void zDropDownEditLine::on_open_changed(bool) {
@@ -425,6 +579,26 @@ void zDropDownEditLine::set_choose_callback(zFuncBase* function) {
 
 void zDropDownEditLine::set_open_changed_callback(zFuncBase* function) {
     open_changed_.reset(function);
+}
+
+void zDropDownEditLine::set_button_over_callback(zFuncBase* function) {
+    button_over_.reset(function);
+}
+
+void zDropDownEditLine::set_button_out_callback(zFuncBase* function) {
+    button_out_.reset(function);
+}
+
+void zDropDownEditLine::set_button_press_callback(zFuncBase* function) {
+    button_press_.reset(function);
+}
+
+void zDropDownEditLine::set_button_after_press_callback(zFuncBase* function) {
+    button_after_press_.reset(function);
+}
+
+void zDropDownEditLine::set_button_click_callback(zFuncBase* function) {
+    button_click_.reset(function);
 }
 
 void zDropDownEditLine::run(std::unique_ptr<zFuncBase>& slot) {

@@ -11,6 +11,9 @@
 #include "graphics/printer_surface.h"
 #include "graphics/surface_base.h"
 #include "pdfview/pdf_library.h"
+#include "platform/clipboard.h"
+#include "platform/raster.h"
+#include "system/clipboard.h"
 #include "ui/window.h"
 
 VX_REGISTER_CLASS(327, 268);
@@ -456,8 +459,70 @@ void zPDF::release(int x, int y) {
     dragging_ = false;
     if (!was_dragging || !is_open() || !hit_test(x, y)) return;
     release_point_ = zPoint2d(x, y);
-    if (tool_ == tool_hand && release_callback_ != nullptr) (*release_callback_)();
-    // The text and image selections of tools 2 and 3 start from here.
+    switch (tool_) {
+        case tool_hand:
+            if (release_callback_ != nullptr) (*release_callback_)();
+            break;
+        case tool_text:
+            copy_text(x, y);
+            break;
+        case tool_image:
+            copy_image(x, y);
+            break;
+        default:
+            break;
+    }
+}
+
+void zPDF::copy_text(int x, int y) {
+    collected_text_ = zString();
+    const int px = press_point_.get_x(), py = press_point_.get_y();
+    const int dx = x_ + left_x_ + pan_x_, dy = y_ + top_y_ + pan_y_;
+    selection_ = zRectangle(std::min(x, px) - dx, std::min(y, py) - dy, std::max(x, px) - dx,
+                            std::max(y, py) - dy);
+    zSurfaceBase* const surface = get_surface();
+    // A render under way (a selection from its yield hook) cannot collect.
+    if (surface == nullptr || held_->rendering) return;
+    {
+        // The devices collect during this render only, whatever it throws.
+        struct Collecting {
+            bool& flag;
+            explicit Collecting(bool& f) : flag(f) { flag = true; }
+            ~Collecting() { flag = false; }
+        } collecting(collecting_);
+        mark_render();
+        draw(*surface, 0);
+    }
+    zClipboard::set(collected_text_);
+}
+
+void zPDF::copy_image(int x, int y) {
+    const int px = press_point_.get_x(), py = press_point_.get_y();
+    // One pixel inside each edge, where the red outline was drawn; a selection
+    // under 3 pixels either way holds nothing and copies nothing.
+    const int width = std::abs(x - px) - 2, height = std::abs(y - py) - 2;
+    if (width < 1 || height < 1) return;
+    zSurfaceBase* const surface = get_surface();
+    if (surface == nullptr || held_->rendering) return;
+    // Drawn again without the outline, which may lie inside the rectangle when
+    // the pointer moved since the last frame.
+    draw(*surface, 0);
+    vxp::DeviceContext* const dc = surface->get_dc();
+    if (dc == nullptr || dc->target == nullptr) return;
+    const vxp::Raster& source = *dc->target;
+    const int left = std::max(std::min(x, px) + 1, 0), top = std::max(std::min(y, py) + 1, 0);
+    const int right = std::min(std::min(x, px) + 1 + width, source.width());
+    const int bottom = std::min(std::min(y, py) + 1 + height, source.height());
+    if (right <= left || bottom <= top) return;
+    std::unique_ptr<vxp::Raster> bitmap =
+        vxp::Raster::create(right - left, bottom - top, source.bits_per_pixel(), &source.format());
+    if (!bitmap) return;
+    vxp::copy_bits(*bitmap, source, vxp::RasterRect{left, top, right, bottom}, 0, 0,
+                   vxp::write_mode::replace);
+    if (!vxp::open_clipboard()) return;
+    vxp::empty_clipboard();
+    vxp::set_clipboard_bitmap(*bitmap);
+    vxp::close_clipboard();
 }
 
 void zPDF::append_text(const zString& text, const zRectangle& box) {

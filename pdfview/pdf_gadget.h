@@ -189,6 +189,9 @@ public:
     void zoom_out();
     void end_drag() { dragging_ = false; }
     bool is_dragging() const { return dragging_; }
+    // The last text selection: its rectangle in page pixels and the text it
+    // collected (also put on the clipboard).
+    const zString& get_collected_text() const { return collected_text_; }
     zPDFMouse* get_mouse() const { return mouse_; }
 
     // ---- the drawable
@@ -242,6 +245,9 @@ private:
     bool render_one(const std::shared_ptr<Held>& held, zPDFOutputDev& device, int page);
     void copy_pages(zSurfaceBase& surface);
     void draw_frame_and_shadow(zSurfaceBase& surface, int width, int height);
+    // The releases of the text and image tools at (x, y).
+    void copy_text(int x, int y);
+    void copy_image(int x, int y);
 
     bool collecting_ = false;
     zRectangle selection_;

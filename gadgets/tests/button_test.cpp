@@ -202,6 +202,42 @@ TEST_F(ButtonTest, LosingItsHoldWhilePressedReleasesWithoutAClick) {
     }
 }
 
+// A press report that gives the keyboard focus to another gadget (a drop-down
+// opening its list) keeps the mouse's hold, so that the release still clicks;
+// a hold by Enter, whose release goes to the new focus, ends without one.
+TEST_F(ButtonTest, APressReportThatHandsTheFocusOnKeepsOnlyTheMousesHold) {
+    zKeyboard::set_repeat_settings(1, 31);  // 500 ms, then 31 ms
+    struct Case {
+        const char* script;
+        Log expected;
+    };
+    const std::vector<Case> cases{
+        {"move 25,25; press left; release left", {"over", "press", "after", "click"}},
+        {"move 25,25; press left; tick 500; tick 31; release left",
+         {"over", "press", "after", "after", "click"}},
+        {"move 25,25; press left; move 100,100; release left", {"over", "press", "after", "out"}},
+        {"key Tab; key down Enter; key up Enter", {"press", "after"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        zButton* button = add_button();
+        zButton* other =
+            add(new zButton(zString("X"), 150, 150, nullptr, gadget_test::test_font()));
+        button->set_on_press(new zCall([this, other] {
+            log.push_back("press");
+            other->set_keyboard_focus(true);
+        }));
+        run(c.script);
+        EXPECT_EQ(log, c.expected);
+        EXPECT_FALSE(button->is_pressed());
+        EXPECT_TRUE(other->has_keyboard_focus());
+        run("release left; move 300,190");
+        delete window().remove_drawable(other);
+        delete window().remove_drawable(button);
+        log.clear();
+    }
+}
+
 TEST_F(ButtonTest, EachReportMayDeleteTheButton) {
     struct Case {
         const char* report;

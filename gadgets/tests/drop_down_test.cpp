@@ -333,3 +333,227 @@ TEST_F(DropDownTest, TheListsScrollingGoesThroughTheGadget) {
 }
 
 }  // namespace
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// A drop-down whose arrow button reports every event into a log.
+class DropDownButtonTest : public DropDownTest {
+protected:
+    void SetUp() override {
+        DropDownTest::SetUp();
+        watch(drop);
+    }
+    void watch(zDropDownEditLine* d) {
+        d->set_button_over_callback(note("over"));
+        d->set_button_out_callback(note("out"));
+        d->set_button_press_callback(note("press"));
+        d->set_button_after_press_callback(note("after"));
+        d->set_button_click_callback(note("click"));
+    }
+    zFuncBase* note(std::string what) {
+        return new zCall([this, what] { log.push_back(what); });
+    }
+    std::string at_button() const {
+        int x, y;
+        button_centre(*drop, x, y);
+        return std::to_string(x) + "," + std::to_string(y);
+    }
+    Log log;
+};
+
+TEST_F(DropDownButtonTest, TheArrowButtonsEventsReachTheGadgetsSlots) {
+    struct Case {
+        std::string script;
+        Log expected;
+        bool open_after;
+    };
+    const std::string in = at_button();
+    const std::vector<Case> cases{
+        {"move " + in + "; press left; release left", {"over", "press", "after", "click"}, true},
+        // Released outside: no click, and the list stays open.
+        {"move " + in + "; press left; move 300,190; release left",
+         {"over", "press", "after", "out"},
+         true},
+        // Back in before the release: pressed again (which closes), and the release clicks.
+        {"move " + in + "; press left; move 300,190; move " + in + "; release left",
+         {"over", "press", "after", "out", "over", "press", "after", "click"},
+         false},
+        {"move " + in + "; move 300,190; move 310,190", {"over", "out"}, false},
+        {"move " + in + "; press right; release right", {"over"}, false},
+        // A press elsewhere dragged over the button is not the button's.
+        {"move 300,190; press left; move " + in + "; release left", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        drop->close_list();
+        run("frame");
+        log.clear();
+        run(c.script);
+        EXPECT_EQ(log, c.expected);
+        EXPECT_EQ(drop->is_open(), c.open_after);
+        EXPECT_EQ(drop->get_list().has_keyboard_focus(), c.open_after);
+        run("release left; move 300,190");
+    }
+}
+
+TEST_F(DropDownButtonTest, HoldingTheArrowButtonRepeatsOnlyTheAfterPress) {
+    zKeyboard::set_repeat_settings(1, 31);  // 500 ms, then 31 ms
+    run("frame; move " + at_button() + "; press left");
+    EXPECT_EQ(log, (Log{"over", "press", "after"}));
+    run("tick 499");
+    EXPECT_EQ(log.size(), 3u);
+    run("tick 1; tick 31");
+    EXPECT_EQ(log, (Log{"over", "press", "after", "after"}));
+    run("tick 31");
+    EXPECT_EQ(log, (Log{"over", "press", "after", "after", "after"}));
+    // The repeats do not toggle the list.
+    EXPECT_TRUE(drop->is_open());
+    run("release left");
+    EXPECT_EQ(log.back(), "click");
+}
+
+TEST_F(DropDownButtonTest, ACopysButtonReportsToTheCopy) {
+    auto* copy = add(static_cast<zDropDownEditLine*>(drop->new_instance(1)));
+    copy->set_position(10, 100);
+    Log copy_log;
+    copy->set_button_press_callback(new zCall([&] { copy_log.push_back("press"); }));
+    int x, y;
+    button_centre(*copy, x, y);
+    run("frame; click left " + std::to_string(x) + "," + std::to_string(y));
+    EXPECT_TRUE(copy->is_open());
+    EXPECT_FALSE(drop->is_open());
+    EXPECT_EQ(copy_log, (Log{"press"}));
+    // The original's over, after and click objects were copied; its own log got them.
+    EXPECT_EQ(log, (Log{"over", "after", "click"}));
+    run("move 300,190");
+}
+
+// The drop-down's keys: ends of the list, and an empty list. The list holds
+// "alpha", "beta", "gamma" in order, or nothing.
+TEST_F(DropDownTest, TheKeysAtTheEndsOfTheListAndOnAnEmptyList) {
+    struct Case {
+        bool empty;
+        const char* keys;
+        bool open;
+        int focus;  // in the list, while open
+        const char* text;
+        int entered;
+    };
+    const Case cases[] = {
+        {false, "key Down", true, 0, "typed", 0},
+        {false, "key Up", true, 0, "typed", 0},
+        {false, "key PageUp", true, 0, "typed", 0},
+        {false, "key Down; key Up", true, 0, "typed", 0},
+        {false, "key Down; key Home; key Up; key PageUp", true, 0, "typed", 0},
+        {false, "key Down; key Down; key Down; key Down", true, 2, "typed", 0},
+        {false, "key Down; key End; key Down; key PageDown", true, 2, "typed", 0},
+        {false, "key Down; key PageDown; key PageDown", true, 2, "typed", 0},
+        {false, "key Down; key End; key Enter", false, 0, "gamma", 1},
+        {false, "key Down; key Down; key Down; key Down; key Escape", false, 0, "typed", 0},
+        {false, "key shift+Down; key ctrl+PageDown; key alt+Up", false, 0, "typed", 0},
+        // Keys that are the edit line's still edit while the list is closed.
+        {false, "key End; key Left; key Delete", false, 0, "type", 0},
+        {true, "key Down", true, 0, "typed", 0},
+        {true, "key Down; key Down; key Up; key PageDown; key PageUp; key Home; key End", true, 0,
+         "typed", 0},
+        {true, "key Down; key Enter", true, 0, "typed", 0},
+        {true, "key Down; key Escape", false, 0, "typed", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.empty ? "empty: " : "") + c.keys);
+        if (c.empty) drop->remove_all();
+        if (!c.empty && drop->get_count() == 0)
+            for (const char* t : {"gamma", "alpha", "beta"}) drop->append(new zString(t));
+        drop->close_list();
+        drop->set_text(zString("typed"));
+        entered.clear();
+        run(c.keys);
+        EXPECT_EQ(drop->is_open(), c.open);
+        EXPECT_EQ(drop->get_list().has_keyboard_focus(), c.open);
+        EXPECT_EQ(drop->has_focus(), !c.open);
+        if (c.open) {
+            EXPECT_EQ(drop->get_list().get_focus_index(), c.focus);
+        }
+        EXPECT_EQ(text_of(*drop), c.text);
+        EXPECT_EQ(static_cast<int>(entered.size()), c.entered);
+    }
+}
+
+TEST_F(DropDownTest, APressInTheEditPartClosesTheListAndPlacesTheCaret) {
+    drop->set_text(zString("abcdef"));
+    run("key Down; frame");
+    ASSERT_TRUE(drop->is_open());
+    // The third character of the line (border 1, text 2 in, 6 a character).
+    const int x = drop->get_x() + 3 + 2 * gadget_test::font_advance + 2;
+    run("click left " + std::to_string(x) + "," + std::to_string(drop->get_y() + 5));
+    EXPECT_FALSE(drop->is_open());
+    EXPECT_TRUE(drop->has_focus());
+    EXPECT_EQ(drop->get_caret_position(), 2u);
+    EXPECT_EQ(text_of(*drop), "abcdef");
+    EXPECT_FALSE(drop->get_mouse()->is_dragging());
+}
+
+zString bracketed(const zObjectBase& item) {
+    return zString("<") + item.to_string() + zString(">");
+}
+
+TEST_F(DropDownTest, TheItemTextFunctionGivesWhatTheListAndTheLineShow) {
+    delete window().remove_drawable(drop);
+    drop = add(new zDropDownEditLine(nullptr, nullptr, 10, 10, 150, -1, 60, -1,
+                                     zColour::window_text_colour, zColour::highlight_colour,
+                                     zColour::window_text_colour, gadget_test::test_font(), false,
+                                     true, true, true, new zStringFunc(&bracketed)));
+    for (const char* t : {"gamma", "alpha", "beta"}) drop->append(new zString(t));
+    drop->set_enter_callback(new zCall([this] { entered.push_back(text_of(*drop)); }));
+    drop->set_keyboard_focus(true);
+    EXPECT_EQ(std::string(drop->item_text(zString("x")).c_str()), "<x>");
+
+    // The list's second row, "<beta>" in the item colour: six cells of text.
+    run("key Down; frame");
+    ASSERT_TRUE(drop->is_open());
+    const int row_height = gadget_test::font_height + 1;
+    const gadget_test::Face row = frame_face(10, list_top + row_height, 150, row_height);
+    EXPECT_EQ(row.count(packed(zColour::window_text_colour)),
+              6 * gadget_test::font_advance * gadget_test::font_height)
+        << row;
+    run("key Escape");
+
+    run("key Down; key Down; key Enter");
+    EXPECT_EQ(text_of(*drop), "<beta>");
+    EXPECT_EQ(entered, (std::vector<std::string>{"<beta>"}));
+    run("frame; " + click_on_button(*drop) + "; key End; frame; " + click_on_button(*drop));
+    EXPECT_EQ(text_of(*drop), "<gamma>");
+    drop->select(new zString("delta"));
+    EXPECT_EQ(text_of(*drop), "<delta>");
+}
+
+TEST_F(DropDownTest, AScrollBarDeletedWhileConnectedIsForgotten) {
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open ? "deleted while open" : "deleted while closed");
+        if (drop != nullptr) delete window().remove_drawable(drop);
+        drop = nullptr;
+        auto* d = add(make_drop_down());
+        for (int i = 0; i < 12; ++i) d->append(new zString(("row " + std::to_string(i)).c_str()));
+        zSlider* bar =
+            add(new zSlider(200, 10, 60, 16, 0, 0, 100, 1, 10, false, zSlider::tick_none));
+        d->set_scroll_bar(bar);
+        d->set_keyboard_focus(true);
+        if (open) run("key Down; frame");
+        ASSERT_EQ(d->is_open(), open);
+        EXPECT_EQ(d->get_children().length(), open ? 3u : 1u);
+        delete window().remove_drawable(bar);
+        EXPECT_EQ(d->get_scroll_bar(), nullptr);
+        EXPECT_EQ(d->get_children().length(), open ? 2u : 1u);
+        // Scrolling, drawing, closing and opening go on without it.
+        run("key Down; key PageDown; key PageDown; frame");
+        EXPECT_GT(d->get_list().get_first_visible(), 0);
+        run("key Escape; frame; key Down; frame");
+        EXPECT_TRUE(d->is_open());
+        d->set_scroll_bar(nullptr);
+        delete window().remove_drawable(d);
+    }
+}
+
+}  // namespace
