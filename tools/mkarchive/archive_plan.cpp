@@ -239,6 +239,11 @@ const std::vector<uint32_t>& tiny_pdf_issues() {
     return issues;
 }
 
+const std::vector<uint32_t>& cd_boundary_issues() {
+    static const std::vector<uint32_t> issues = {80, 81, 140, 141, 188, 189, 236, 237, 250, 100202};
+    return issues;
+}
+
 ArchivePlan make_plan(const PlanOptions& options, const Vocabulary& vocabulary) {
     ArchivePlan plan;
     plan.size = options.size;
@@ -283,6 +288,12 @@ ArchivePlan make_plan(const PlanOptions& options, const Vocabulary& vocabulary) 
         plan.documents.push_back(std::move(doc));
     }
     plan_plants(plan, vocabulary, options.seed);
+    if (options.size == ArchiveSize::tiny && options.cd_boundary_pdfs) {
+        const auto& extra = cd_boundary_issues();
+        for (DocumentPlan& doc : plan.documents)
+            if (std::find(extra.begin(), extra.end(), doc.number) != extra.end())
+                doc.write_pdf = options.pdfs;
+    }
     return plan;
 }
 

@@ -61,11 +61,18 @@ struct PlanOptions {
     ArchiveSize size = ArchiveSize::tiny;
     uint64_t seed = 1;
     bool pdfs = true;  // write PDFs (for full: only when asked)
+    // tiny: the CD boundary issues get PDFs too; chosen after everything else, so that the
+    // index and the ground truth stay those of the same seed without them.
+    bool cd_boundary_pdfs = false;
 };
 
 ArchivePlan make_plan(const PlanOptions& options, const Vocabulary& vocabulary);
 
 // Issues that get PDFs in a tiny archive.
 const std::vector<uint32_t>& tiny_pdf_issues();
+// The issues either side of each change of CD, and the last sister issue (which the main
+// magazine's first follows): a tiny archive in CD folders gets their PDFs too, so that paging
+// crosses from one disc to the next.
+const std::vector<uint32_t>& cd_boundary_issues();
 
 }  // namespace mkarchive

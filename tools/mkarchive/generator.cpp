@@ -77,15 +77,36 @@ IndexIssue build_document(const Vocabulary& vocab, const ArchivePlan& plan, cons
         issue.articles.push_back(std::move(article));
     }
     if (pdf) {
-        write_file(std::filesystem::path(options.out_dir) / issue_file_name(doc.number),
-                   pdf->finish());
+        write_file(
+            std::filesystem::path(document_folder(options.out_dir, options.layout, doc.number)) /
+                issue_file_name(doc.number),
+            pdf->finish());
     }
     write_file(std::filesystem::path(options.out_dir) / "covers" / cover_picture_name(doc.number),
                cover_bmp(doc.number, options.seed));
     return issue;
 }
 
+// Every place a document of either layout can lie.
+std::vector<std::filesystem::path> document_places(const std::string& out_dir, uint32_t number) {
+    std::vector<std::filesystem::path> places = {
+        std::filesystem::path(document_folder(out_dir, ArchiveLayout::flat, number))};
+    for (uint32_t cd = 1; cd <= 5; ++cd)
+        places.push_back(std::filesystem::path(out_dir) / cd_folder_name(cd) / "Mags");
+    for (std::filesystem::path& p : places) p /= issue_file_name(number);
+    return places;
+}
+
 }  // namespace
+
+std::string cd_folder_name(uint32_t cd) {
+    return "CD" + std::to_string(cd);
+}
+
+std::string document_folder(const std::string& out_dir, ArchiveLayout layout, uint32_t number) {
+    if (layout == ArchiveLayout::flat) return out_dir;
+    return (std::filesystem::path(out_dir) / cd_folder_name(issue_cd(number)) / "Mags").string();
+}
 
 GeneratorSummary generate_archive(const GeneratorOptions& options) {
     std::filesystem::create_directories(std::filesystem::path(options.out_dir) / "covers");
@@ -94,14 +115,23 @@ GeneratorSummary generate_archive(const GeneratorOptions& options) {
     plan_options.size = options.size;
     plan_options.seed = options.seed;
     plan_options.pdfs = !options.index_only && (options.size != ArchiveSize::full || options.pdfs);
+    plan_options.cd_boundary_pdfs = options.layout == ArchiveLayout::cd_folders;
     const ArchivePlan plan = make_plan(plan_options, vocab);
-    // A PDF left by an earlier run would not match the new index.
-    for (const DocumentPlan& doc : plan.documents)
-        if (!doc.write_pdf) {
+    // A PDF left by an earlier run (of either layout) would not match the new index.
+    for (const DocumentPlan& doc : plan.documents) {
+        const std::filesystem::path kept =
+            std::filesystem::path(document_folder(options.out_dir, options.layout, doc.number)) /
+            issue_file_name(doc.number);
+        for (const std::filesystem::path& place : document_places(options.out_dir, doc.number)) {
+            if (doc.write_pdf && place == kept) continue;
             std::error_code ignored;
-            std::filesystem::remove(
-                std::filesystem::path(options.out_dir) / issue_file_name(doc.number), ignored);
+            std::filesystem::remove(place, ignored);
         }
+    }
+    if (options.layout == ArchiveLayout::cd_folders && plan_options.pdfs)
+        for (uint32_t cd = 1; cd <= 5; ++cd)
+            std::filesystem::create_directories(std::filesystem::path(options.out_dir) /
+                                                cd_folder_name(cd) / "Mags");
 
     // Documents with PDFs first, longest first, so that the threads finish together.
     std::vector<size_t> order(plan.documents.size());

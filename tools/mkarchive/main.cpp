@@ -1,12 +1,13 @@
 // mkarchive: makes a sample archive for the viewer, deterministically from a seed.
 //
 //   mkarchive --out DIR --size tiny|small|full --seed N [--index-only] [--pdfs] [--threads N]
-//             [--words FILE]
+//             [--words FILE] [--layout flat|cds]
 //   mkarchive --help
 //
 // tiny: every issue in the index, PDFs for a few issues and the manual (for tests);
 // small: every issue with 8 to 16 pages and its PDF; full: 257 issues of realistic length,
-// PDFs only with --pdfs. --index-only writes no PDFs at any size.
+// PDFs only with --pdfs. --index-only writes no PDFs at any size. --layout cds puts the documents
+// on five disc folders, DIR/CD1/Mags to DIR/CD5/Mags, by the CD each issue's number gives it.
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -20,7 +21,7 @@ namespace {
 
 const char* const usage_line =
     "usage: mkarchive --out DIR --size tiny|small|full --seed N [--index-only] [--pdfs] "
-    "[--threads N] [--words FILE]\n";
+    "[--threads N] [--words FILE] [--layout flat|cds]\n";
 
 int usage(const char* message) {
     std::fprintf(stderr, "mkarchive: %s\n%s", message, usage_line);
@@ -37,6 +38,10 @@ int help() {
         "  --index-only   no PDFs at any size\n"
         "  --threads N    work on N threads, 1 to 1024 (default: one per processor)\n"
         "  --words FILE   the word list (default: /usr/share/dict/american-english)\n"
+        "  --layout flat  every document in DIR (the default)\n"
+        "  --layout cds   the documents on five discs, DIR/CD1/Mags to DIR/CD5/Mags, each issue\n"
+        "                 on the CD its number gives it, the manual on CD 1; a tiny archive also\n"
+        "                 gets the PDFs of the issues either side of each change of CD\n"
         "  --help         this text\n",
         stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
@@ -89,6 +94,15 @@ int main(int argc, char** argv) {
             ++i;
         } else if (arg == "--words" && value) {
             options.word_list = value;
+            ++i;
+        } else if (arg == "--layout" && value) {
+            std::string s = value;
+            if (s == "flat")
+                options.layout = mkarchive::ArchiveLayout::flat;
+            else if (s == "cds")
+                options.layout = mkarchive::ArchiveLayout::cd_folders;
+            else
+                return usage("--layout must be flat or cds");
             ++i;
         } else if (arg == "--index-only") {
             options.index_only = true;

@@ -19,7 +19,8 @@
 
 namespace generated_archive {
 
-enum class Contents { index_only, with_pdfs };
+// cd_folders: with PDFs, on five disc folders (mkarchive --layout cds).
+enum class Contents { index_only, with_pdfs, cd_folders };
 
 namespace detail {
 
@@ -46,8 +47,10 @@ private:
 inline std::filesystem::path make(const std::string& seed, Contents contents) {
     namespace fs = std::filesystem;
     const fs::path tool = archive_test::mkarchive_path();
-    const std::string name =
-        "tiny-seed" + seed + (contents == Contents::index_only ? "-index" : "");
+    const std::string name = "tiny-seed" + seed +
+                             (contents == Contents::index_only   ? "-index"
+                              : contents == Contents::cd_folders ? "-cds"
+                                                                 : "");
     const fs::path dir = tool.parent_path() / "test-archives" / name;
     fs::create_directories(dir.parent_path());
 
@@ -55,6 +58,10 @@ inline std::filesystem::path make(const std::string& seed, Contents contents) {
     std::vector<std::string> args = {tool.string(), "--out", fresh.string(), "--size", "tiny",
                                      "--seed",      seed};
     if (contents == Contents::index_only) args.push_back("--index-only");
+    if (contents == Contents::cd_folders) {
+        args.push_back("--layout");
+        args.push_back("cds");
+    }
     std::string stamp = std::to_string(fs::file_size(tool)) + " " +
                         std::to_string(fs::last_write_time(tool).time_since_epoch().count());
     for (std::size_t i = 3; i < args.size(); ++i) stamp += " " + args[i];
@@ -110,6 +117,12 @@ inline std::filesystem::path tiny_index() {
 // Everything, the issue PDFs too: for the checks of the generator's output.
 inline std::filesystem::path tiny_archive() {
     return folder(archive_seed, Contents::with_pdfs);
+}
+
+// The same archive as tiny_archive() with its documents on five disc folders,
+// CD1/Mags to CD5/Mags: for the look-up of issue files and the disc prompt.
+inline std::filesystem::path tiny_cd_archive() {
+    return folder(archive_seed, Contents::cd_folders);
 }
 
 }  // namespace generated_archive

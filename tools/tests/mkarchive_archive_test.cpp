@@ -230,6 +230,8 @@ TEST_F(SampleArchive, RejectsBadArguments) {
         {"--out", (g->root / "x").string(), "--size", "tiny"},
         {"--out", (g->root / "x").string(), "--size", "tiny", "--seed", "one"},
         {"--size", "tiny", "--seed", "1", "--bogus"},
+        {"--out", (g->root / "x").string(), "--size", "tiny", "--seed", "1", "--layout", "round"},
+        {"--out", (g->root / "x").string(), "--size", "tiny", "--seed", "1", "--layout"},
     };
     for (const auto& args : cases) {
         std::vector<std::string> argv = {mkarchive_path()};
@@ -254,6 +256,7 @@ TEST(MkarchiveCommandLine, HelpGoesToStandardOutput) {
         EXPECT_EQ(r.status, 0) << args.size();
         EXPECT_EQ(r.out.rfind("usage: mkarchive --out DIR", 0), 0u) << r.out;
         EXPECT_NE(r.out.find("--index-only"), std::string::npos);
+        EXPECT_NE(r.out.find("--layout cds"), std::string::npos);
         EXPECT_EQ(r.err, "");
     }
     // Help makes nothing.
