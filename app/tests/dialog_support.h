@@ -1,14 +1,21 @@
 // Input for the dialogs' tests, posted to the main window's queue without being taken: a modal
 // run takes it through the real router when it starts, so a test scripts the user's answer
-// first and then runs the dialog.
+// first and then runs the dialog. A ScriptedUser answers dialogs shown later (a prompt shown
+// again after Okay) the moment the modal run has nothing left to take.
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "app/call.h"
 #include "app/main_window.h"
 #include "platform/input.h"
 #include "platform/window_system.h"
+#include "system/application.h"
+#include "system/timer.h"
 #include "ui/draw_base.h"
 
 namespace dialog_test {
@@ -56,5 +63,29 @@ inline void post_click(zVXMainWindow& window, const zDrawBase& drawable) {
     const vxp::Point at = centre_of(drawable);
     post_click(window, at.x, at.y);
 }
+
+// Each batch of input is posted when a modal dialog is up and the queue is empty: the user
+// acts once the program waits for them.
+class ScriptedUser {
+public:
+    ScriptedUser() : timer_(true, new zVXCall([this] { act(); })) {}
+    ScriptedUser(const ScriptedUser&) = delete;
+    ScriptedUser& operator=(const ScriptedUser&) = delete;
+
+    void then(std::function<void()> batch) { batches_.push_back(std::move(batch)); }
+    std::size_t left() const { return batches_.size(); }
+
+private:
+    void act() {
+        if (batches_.empty() || !zVXMainWindow::is_modal_dialog_running() || is_message_pending())
+            return;
+        std::function<void()> batch = std::move(batches_.front());
+        batches_.pop_front();
+        batch();
+    }
+
+    std::deque<std::function<void()>> batches_;
+    zTimer timer_;
+};
 
 }  // namespace dialog_test
