@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/archive_prompt.h"
 #include "app/chrome_geometry.h"
 #include "app/keyboard.h"
 #include "app/main_window.h"
@@ -126,6 +127,7 @@ zVXPDFView::~zVXPDFView() {
     }
     if (gadget_ != nullptr) delete gadget_->set_on_activate(nullptr);
     delete gadget_;
+    delete location_prompt_;
 }
 
 zString zVXPDFView::get_class_name() const {
@@ -185,10 +187,9 @@ bool zVXPDFView::open_issue_record(const zVXIssue& issue, int page) {
     return true;
 }
 
-bool zVXPDFView::check_file(const zString& relative_path, int) {
-    return !find_issue_file(zVellixArchive::get_archive_path().c_str(),
-                            relative_form(relative_path))
-                .empty();
+bool zVXPDFView::check_file(const zString& relative_path, int cd_number) {
+    return vx_locate_issue_file(get_main_window(), location_prompt_, this, relative_path,
+                                cd_number);
 }
 
 void zVXPDFView::open_document(const zString& relative_path, int page, int cd_number) {

@@ -7,6 +7,7 @@
 #include "ui/text.h"
 
 class zPDF;
+class zVXArchiveLocationDialog;
 class zVXIssue;
 
 class zVXPDFView : public zVXViewBase {
@@ -38,7 +39,8 @@ public:
     // The record's document under the archive path at the page; false without a gadget or a
     // path, or when the file is missing.
     bool open_issue_record(const zVXIssue& issue, int page);
-    // True when archive path + relative path exists.
+    // True when archive path + relative path exists; while it does not, the archive-location
+    // prompt asks for the CD or a new archive path.
     bool check_file(const zString& relative_path, int cd_number);
     // Opens and records the document as the last one read; the gadget's errors travel out.
     void open_document(const zString& relative_path, int page, int cd_number);
@@ -77,4 +79,6 @@ private:
     bool shown_ = false;
     bool resuming_ = false;
     zPDF* gadget_ = nullptr;
+    // Made at the first missing file, reused for the later ones.
+    zVXArchiveLocationDialog* location_prompt_ = nullptr;
 };
