@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/application.h"
+#include "app/archive_prompt.h"
 #include "app/chrome_geometry.h"
 #include "app/issue_files.h"
 #include "app/keyboard.h"
@@ -36,6 +37,36 @@ zVXLocationPromptMaker& location_prompt_maker() {
 zVXOptions* settings() {
     return zVellixArchive::get_options();
 }
+
+// The program's own prompt: the archive-location dialog, run modally over the main window. A
+// new archive path is kept in the settings at once, whether or not the file is then found.
+class zVXArchivePrompt final : public zVXLocationPrompt {
+public:
+    explicit zVXArchivePrompt(zVXPDFView& owner) : owner_(owner) {}
+    bool ask(const zString& message, const zString& missing_file) override {
+        if (!dialog_) {
+            dialog_ = std::make_unique<zVXArchiveLocationDialog>(owner_.get_main_window(), message,
+                                                                 &owner_, missing_file);
+        } else {
+            dialog_->set_message(message);
+            dialog_->set_missing_file(missing_file);
+        }
+        const zString before = zVellixArchive::get_archive_path();
+        dialog_->show();
+        if (dialog_->run_modal() != 1) return false;
+        const zString after = zVellixArchive::get_archive_path();
+        zVXOptions* options = settings();
+        if (!(after == before) && options != nullptr) {
+            options->set_text("VellixPath", after);
+            options->save();
+        }
+        return true;
+    }
+
+private:
+    zVXPDFView& owner_;
+    std::unique_ptr<zVXArchiveLocationDialog> dialog_;
+};
 
 }  // namespace
 
@@ -151,6 +182,8 @@ bool zVXPDFView::check_file(const zString& relative_path, int cd_number) {
         if (!location_prompt_) {
             if (const zVXLocationPromptMaker& maker = location_prompt_maker())
                 location_prompt_ = maker(*this, file.path);
+            else
+                location_prompt_ = std::make_unique<zVXArchivePrompt>(*this);
             if (!location_prompt_) return false;
         }
         if (!location_prompt_->ask(vx_insert_cd_message(file.cd_number), file.path)) return false;

@@ -6,7 +6,7 @@
 // across issue boundaries in the archive's reading order and steps through the outline.
 //
 // The archive-location dialog and the printing live in their own files; the view drives them
-// through the prompt maker below and zVXPagePrinting.
+// through zVXLocationPrompt (which tests may replace) and zVXPagePrinting.
 
 #include <functional>
 #include <memory>
@@ -35,8 +35,9 @@ public:
     virtual bool ask(const zString& message, const zString& missing_file) = 0;
 };
 
-// Makes the prompt for the view, with the full path of the first missing file; null (or no
-// maker) means a missing file is given up at once. Answers the previous maker.
+// Makes the prompt for the view, with the full path of the first missing file; null means a
+// missing file is given up at once. Without a maker the view runs the archive-location dialog
+// (zVXArchiveLocationDialog). Answers the previous maker.
 using zVXLocationPromptMaker =
     std::function<std::unique_ptr<zVXLocationPrompt>(zVXPDFView& owner, const zString& path)>;
 zVXLocationPromptMaker set_location_prompt_maker(zVXLocationPromptMaker maker);

@@ -23,7 +23,9 @@
 #include "pdfview/pdf_gadget.h"
 #include "pdfview/pdf_outline.h"
 #include "platform/audio.h"
+#include "platform/dialogs.h"
 #include "platform/input.h"
+#include "platform/tests/display_test_support.h"
 
 namespace {
 
@@ -566,6 +568,57 @@ TEST_F(PageViewDiscTest, ANewArchivePathOpensThePageAndIsKept) {
     });
     EXPECT_EQ(ini_value("COMMON", "VellixPath"), new_path);
     EXPECT_EQ(ini_value("COMMON", "LastVolume"), "4");
+}
+
+// The print dialog offers the shown page of the document; the pages go to the printer and the
+// view comes back as it was. Smoothed text is left out: its surface belongs to the window.
+TEST_F(PageViewTest, PrintsThroughTheDialogAndComesBackAsItWas) {
+    write_ini("PrintImages=on\n[Options]\nFontSmoothing=0\n");
+    vxp::HeadlessDialogs dialogs;
+    vxp::DialogBackend* previous = vxp::set_dialog_backend(&dialogs);
+    const std::string printed = dir.file("printed.pdf");
+    session([&](zVXMainWindow& window) {
+        zVXPDFView& view = open(window, "Vlxq001.pdf", 3);
+        zPDF& gadget = *view.get_gadget();
+        gadget.set_zoom_dpi(60);
+        view.get_printing()->set_pause([](int) {});
+        vxp::PrintSettings settings;
+        settings.output_file = printed;
+        settings.all_pages = false;
+        settings.from_page = 2;
+        settings.to_page = 4;
+        settings.resolution_x = settings.resolution_y = 72;
+        dialogs.script_print(settings);
+        view.print();
+        ASSERT_EQ(dialogs.print_asked().size(), 1u);
+        const vxp::PrintDialogRequest& asked = dialogs.print_asked()[0];
+        EXPECT_EQ(asked.from_page, 3);
+        EXPECT_EQ(asked.to_page, 3);
+        EXPECT_EQ(asked.min_page, 1);
+        EXPECT_EQ(asked.max_page, 4);
+        EXPECT_EQ(view.get_printing()->get_print_dialog(), nullptr);
+        EXPECT_EQ(gadget.get_current_page(), 3);
+        EXPECT_EQ(gadget.get_dpi(), 60);
+        EXPECT_EQ(gadget.get_display_mode(), zPDF::facing_pages);
+        int left = 0, top = 0, right = 0, bottom = 0;
+        gadget.get_bounds(left, top, right, bottom);
+        int x = 0, y = 0;
+        window.get_page_tile_position(zVXViewBase::left_page, x, y);
+        EXPECT_EQ(left, x + 2);
+        EXPECT_EQ(top, y + 2);
+        EXPECT_TRUE(view.is_shown());
+
+        // Cancelled: nothing printed, nothing changed.
+        view.print();
+        EXPECT_EQ(dialogs.print_asked().size(), 2u);
+        EXPECT_EQ(gadget.get_current_page(), 3);
+    });
+    vxp::set_dialog_backend(previous);
+    EXPECT_TRUE(reporter.reports().empty());
+    ASSERT_TRUE(fs::exists(printed));
+    // Three pages were printed.
+    const display_test::ProgramResult info = display_test::run_program({"pdfinfo", printed});
+    EXPECT_NE(info.out.find("Pages:           3\n"), std::string::npos) << info.out;
 }
 
 TEST_F(PageViewTest, WithoutADocumentTheBrowseViewShowsInstead) {
