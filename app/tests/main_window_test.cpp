@@ -318,6 +318,15 @@ TEST_F(MainWindowTest, ASecondQuitWhileQuittingDoesNothing) {
     EXPECT_EQ(vxp::played_sounds(), (std::vector<std::string>{"resource 129", "resource 130"}));
 }
 
+TEST_F(MainWindowTest, ACloseRequestQuits) {
+    write_ini("");
+    EXPECT_EQ(0, session([&](zVXMainWindow& window) {
+                  vxp::post_message(window.get_window(), vxp::msg::close);
+                  EXPECT_TRUE(close_down());
+              }));
+    EXPECT_EQ(vxp::played_sounds().back(), "resource 130");
+}
+
 TEST_F(MainWindowTest, QuitWhileAModalDialogRunsDoesNothing) {
     write_ini("");
     EXPECT_EQ(0, session([&](zVXMainWindow& window) {
@@ -506,6 +515,20 @@ TEST_F(MainWindowTest, PagingMovesByTheDisplayModeWithinTheDocument) {
                   page.previous_page();
                   EXPECT_EQ(gadget->get_current_page(), count);
               }));
+}
+
+TEST_F(MainWindowTest, ADamagedLastDocumentIsReportedAndTheWelcomeViewShows) {
+    plug_recording_views();
+    const vxp_test::TempDirectory shelf("vx-damaged-archive");
+    std::ofstream(shelf.file("Broken.pdf"), std::ios::binary) << "%PDF-1.2\nnot a document\n";
+    std::ofstream(ini_path(), std::ios::binary)
+        << "[COMMON]\nVellixPath=" << shelf.path() << "/\nResume=on\nLastDoc=Broken.pdf\n";
+    EXPECT_EQ(0, session([&](zVXMainWindow& window) {
+                  EXPECT_FALSE(window.get_page_view()->has_document());
+                  EXPECT_EQ(window.get_current_view(), window.get_welcome_view());
+                  EXPECT_FALSE(window.get_page_view()->is_shown());
+              }));
+    EXPECT_EQ(reporter.reports().size(), 1u);
 }
 
 }  // namespace
