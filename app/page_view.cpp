@@ -1,23 +1,24 @@
 #include "app/page_view.h"
 
 #include <algorithm>
-#include <string>
-#include <vector>
+#include <utility>
 
 #include "app/application.h"
+#include "app/archive_prompt.h"
 #include "app/chrome_geometry.h"
+#include "app/issue_files.h"
 #include "app/keyboard.h"
 #include "app/main_window.h"
 #include "app/options.h"
+#include "app/page_printing.h"
 #include "archive/article.h"
 #include "archive/issue_numbers.h"
+#include "archive/search_engine.h"
 #include "foundation/class_registry.h"
 #include "foundation/colour.h"
 #include "foundation/exceptions.h"
 #include "foundation/function.h"
 #include "graphics/font.h"
-#include "pdfview/pdf_gadget.h"
-#include "platform/file_system.h"
 #include "system/application.h"
 #include "ui/mouse.h"
 
@@ -25,80 +26,53 @@ VX_REGISTER_CLASS(18007, 18009);
 
 namespace {
 
-constexpr int wait_cursor = 32514;
 // Frames around the pages and images.
 constexpr int page_style = zPDF::style_frame | zPDF::style_images;
 
-// A stored relative path as a relative path of ours: '\' separates. Empty when it would leave
-// the archive (absolute, or with a ".." component).
-std::string relative_form(const zString& stored) {
-    std::string path = stored.c_str();
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    if (path.empty() || path.front() == '/') return std::string();
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        if (path.compare(start, end - start, "..") == 0 && end - start == 2) return std::string();
-        start = end + 1;
-    }
-    return path;
-}
-
-std::string join(const std::string& directory, const std::string& name) {
-    if (directory.empty()) return name;
-    std::string joined = directory;
-    for (char& c : joined)
-        if (c == '\\') c = '/';
-    if (joined.back() != '/') joined += '/';
-    return joined + name;
-}
-
-bool same_ignoring_case(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-// The existing file for archive + relative: exactly, else with each component matched without
-// regard to case (optical discs change the case of names). Empty when there is none.
-std::string find_issue_file(const std::string& archive, const std::string& relative) {
-    if (relative.empty()) return std::string();
-    const std::string exact = join(archive, relative);
-    if (vxp::fs::exists(exact) && !vxp::fs::is_directory(exact)) return exact;
-    std::string at = archive.empty() ? std::string(".") : join(archive, "");
-    std::size_t start = 0;
-    while (start < relative.size()) {
-        std::size_t end = relative.find('/', start);
-        if (end == std::string::npos) end = relative.size();
-        const std::string part = relative.substr(start, end - start);
-        start = end + 1;
-        if (part.empty()) continue;
-        std::vector<vxp::fs::DirectoryEntry> entries;
-        if (!vxp::fs::list_directory(at, entries)) return std::string();
-        const vxp::fs::DirectoryEntry* found = nullptr;
-        for (const vxp::fs::DirectoryEntry& entry : entries)
-            if (same_ignoring_case(entry.name, part)) {
-                found = &entry;
-                break;
-            }
-        if (found == nullptr) return std::string();
-        at = join(at, found->name);
-    }
-    return vxp::fs::is_directory(at) ? std::string() : at;
+zVXLocationPromptMaker& location_prompt_maker() {
+    static zVXLocationPromptMaker maker;
+    return maker;
 }
 
 zVXOptions* settings() {
     return zVellixArchive::get_options();
 }
 
+// The program's own prompt: the archive-location dialog, run modally over the main window. A
+// new archive path is kept in the settings at once, whether or not the file is then found.
+class zVXArchivePrompt final : public zVXLocationPrompt {
+public:
+    explicit zVXArchivePrompt(zVXPDFView& owner) : owner_(owner) {}
+    bool ask(const zString& message, const zString& missing_file) override {
+        if (!dialog_) {
+            dialog_ = std::make_unique<zVXArchiveLocationDialog>(owner_.get_main_window(), message,
+                                                                 &owner_, missing_file);
+        } else {
+            dialog_->set_message(message);
+            dialog_->set_missing_file(missing_file);
+        }
+        const zString before = zVellixArchive::get_archive_path();
+        dialog_->show();
+        if (dialog_->run_modal() != 1) return false;
+        const zString after = zVellixArchive::get_archive_path();
+        zVXOptions* options = settings();
+        if (!(after == before) && options != nullptr) {
+            options->set_text("VellixPath", after);
+            options->save();
+        }
+        return true;
+    }
+
+private:
+    zVXPDFView& owner_;
+    std::unique_ptr<zVXArchiveLocationDialog> dialog_;
+};
+
 }  // namespace
+
+zVXLocationPromptMaker set_location_prompt_maker(zVXLocationPromptMaker maker) {
+    return std::exchange(location_prompt_maker(), std::move(maker));
+}
 
 zVXPDFView::zVXPDFView(zVXMainWindow& main_window)
     : zVXViewBase(main_window),
@@ -111,6 +85,9 @@ zVXPDFView::zVXPDFView(zVXMainWindow& main_window)
     gadget_->set_release_callback(new zMethod(this, &zVXPDFView::hand_up));
     gadget_->set_style(page_style);
     gadget_->set_display_mode(zPDF::facing_pages);
+    gadget_->set_hit_source(this);
+    printing_ = std::make_unique<zVXPagePrinting>(main_window.as_window(), *gadget_);
+    printing_->set_layout([this] { layout(); });
 }
 
 zVXPDFView::~zVXPDFView() {
@@ -124,8 +101,13 @@ zVXPDFView::~zVXPDFView() {
     } catch (...) {
         report_caught_exception();
     }
-    if (gadget_ != nullptr) delete gadget_->set_on_activate(nullptr);
+    printing_.reset();
+    if (gadget_ != nullptr) {
+        delete gadget_->set_on_activate(nullptr);
+        gadget_->set_hit_source(nullptr);
+    }
     delete gadget_;
+    location_prompt_.reset();
 }
 
 zString zVXPDFView::get_class_name() const {
@@ -185,21 +167,43 @@ bool zVXPDFView::open_issue_record(const zVXIssue& issue, int page) {
     return true;
 }
 
-bool zVXPDFView::check_file(const zString& relative_path, int) {
-    return !find_issue_file(zVellixArchive::get_archive_path().c_str(),
-                            relative_form(relative_path))
-                .empty();
+bool zVXPDFView::open_mapped_issue(const zVXMappedIssue& issue, int page) {
+    zString document;
+    issue.issue_pdf_file_name(document);
+    const zVXIssue record(zString(), static_cast<int>(issue.issue_cd_number()), document, zString(),
+                          nullptr);
+    return open_issue_record(record, page);
+}
+
+bool zVXPDFView::check_file(const zString& relative_path, int cd_number) {
+    zVXIssueFile file =
+        vx_find_issue_file(zVellixArchive::get_archive_path(), relative_path, cd_number);
+    while (file.state == zVXIssueFileState::missing) {
+        if (!location_prompt_) {
+            if (const zVXLocationPromptMaker& maker = location_prompt_maker())
+                location_prompt_ = maker(*this, file.path);
+            else
+                location_prompt_ = std::make_unique<zVXArchivePrompt>(*this);
+            if (!location_prompt_) return false;
+        }
+        if (!location_prompt_->ask(vx_insert_cd_message(file.cd_number), file.path)) return false;
+        // Okay: the CD was put in, or the prompt changed the archive path.
+        file = vx_find_issue_file(zVellixArchive::get_archive_path(), relative_path, cd_number);
+    }
+    return file.is_found();
 }
 
 void zVXPDFView::open_document(const zString& relative_path, int page, int cd_number) {
-    const std::string file =
-        find_issue_file(zVellixArchive::get_archive_path().c_str(), relative_form(relative_path));
-    if (file.empty())
+    const zVXIssueFile file =
+        vx_find_issue_file(zVellixArchive::get_archive_path(), relative_path, cd_number);
+    if (!file.is_found())
         throw zSimpleEx(
             zString(512, "The issue file \"%s\" is not in the archive.", relative_path.c_str()), 3);
     zCursorPush busy(wait_cursor, 1);
     zVellixArchive::play_sound(zVXSound::open_issue);
-    gadget_->open_document(zString(file.c_str()), page);
+    gadget_->open_document(file.path, page);
+    document_ = relative_path;
+    cd_number_ = cd_number;
     if (zVXOptions* options = settings()) {
         options->set_text("LastDoc", relative_path);
         options->set_number("LastPage", gadget_->get_current_page());
@@ -218,48 +222,69 @@ bool zVXPDFView::has_document() const {
 bool zVXPDFView::resume() {
     zVXOptions* options = settings();
     if (options == nullptr) return false;
-    int page = options->get_number("LastPage");
-    const int volume = options->get_number("LastVolume");
-    const zString last = options->get_text("LastDoc");
-    const int zoom = options->get_number("ZoomDPI");
-    const int display = options->get_number("Display");
-    if (last == "NuLl" || !check_file(last, volume)) return false;
+    // A name from the settings file that is absolute or climbs out of the archive reads as none.
+    const zVXResumeSettings last = zVXResumeSettings::read(*options);
+    if (!last.has_document()) return false;
+    if (!vx_find_issue_file(zVellixArchive::get_archive_path(), last.document, last.cd_number)
+             .is_found())
+        return false;
     resuming_ = true;
     try {
         show();
-        open_document(last, page < 0 ? 1 : page, volume);
+        const zVXIssue record(zString(), last.cd_number, last.document, zString(), nullptr);
+        open_issue_record(record, last.page);
     } catch (...) {
         resuming_ = false;
         throw;
     }
     resuming_ = false;
-    // A damaged file gives what the gadget can show; 0 is the value of a file that never held
-    // a zoom, which keeps the gadget's own.
-    if (zoom > 0)
-        gadget_->set_zoom_dpi(
-            std::clamp(zoom, static_cast<int>(zPDF::min_dpi), static_cast<int>(zPDF::max_dpi)));
-    if (display == zPDF::single_page || display == zPDF::facing_pages)
-        gadget_->set_display_mode(display);
-    update_page_label();
+    if (last.zoom_dpi) gadget_->set_zoom_dpi(*last.zoom_dpi);
+    gadget_->set_display_mode(last.display);
     return true;
 }
 
+const zVXOrderedIssue* zVXPDFView::neighbour(bool next) {
+    if (!order_) {
+        if (const zVXSearchEngine* engine = zVellixArchive::get_search_engine())
+            order_.emplace(*engine);
+        else if (const zDynamicArray* tree = get_main_window().get_browse_tree())
+            order_ = zVXArchiveOrder::from_browse_tree(*tree);
+        else
+            order_.emplace();
+    }
+    const zUInt32 number = gadget_->get_issue_number();
+    return next ? order_->next(number) : order_->previous(number);
+}
+
+bool zVXPDFView::open_ordered(const zVXOrderedIssue& issue, int page) {
+    const zVXIssue record(zString(), issue.cd_number, issue.document, zString(), nullptr);
+    return open_issue_record(record, page);
+}
+
 void zVXPDFView::previous_page() {
-    if (get_main_window().get_current_view() != this || !has_document()) return;
+    if (get_main_window().get_current_view() != this) return;
     zVellixArchive::play_sound(zVXSound::page_back);
+    if (!has_document()) return;
     const int page = gadget_->get_current_page();
-    if (page <= 1) return;
+    if (page <= 1) {
+        if (const zVXOrderedIssue* previous = neighbour(false)) open_ordered(*previous, last_page);
+        return;
+    }
     const bool facing = gadget_->get_display_mode() == zPDF::facing_pages;
-    const int target = facing && page > 1 ? page - 2 : page - 1;
+    const int target = facing ? page - 2 : page - 1;
     gadget_->go_to_page(target < 1 ? 1 : target);
     update_page_label();
 }
 
 void zVXPDFView::next_page() {
-    if (get_main_window().get_current_view() != this || !has_document()) return;
+    if (get_main_window().get_current_view() != this) return;
     zVellixArchive::play_sound(zVXSound::page_forward);
+    if (!has_document()) return;
     const int page = gadget_->get_current_page();
-    if (page >= gadget_->get_page_count()) return;
+    if (page >= gadget_->get_page_count()) {
+        if (const zVXOrderedIssue* next = neighbour(true)) open_ordered(*next, 1);
+        return;
+    }
     const bool facing = gadget_->get_display_mode() == zPDF::facing_pages;
     gadget_->go_to_page(facing ? page + 2 : page + 1);
     update_page_label();
@@ -321,6 +346,26 @@ void zVXPDFView::pan(int dx, int dy) {
 
 void zVXPDFView::zoom_by(double factor) {
     if (has_document()) gadget_->set_zoom_dpi(static_cast<int>(factor * gadget_->get_dpi()));
+}
+
+void zVXPDFView::print() {
+    if (!has_document()) return;
+    const zVXOptions* options = settings();
+    printing_->print(options != nullptr && options->get_text("PrintImages") == "on");
+}
+
+bool zVXPDFView::marks_searches() const {
+    return vx_mark_searches != 0;
+}
+
+bool zVXPDFView::page_has_hits(zUInt32 issue_number, zUInt32 page) const {
+    const zVXSearchEngine* engine = zVellixArchive::get_search_engine();
+    return engine != nullptr && engine->page_has_hits(issue_number, page);
+}
+
+bool zVXPDFView::match_highlight(const zString& text) {
+    zVXSearchEngine* engine = zVellixArchive::get_search_engine();
+    return engine != nullptr && engine->match_highlight(text);
 }
 
 void zVXPDFView::set_tool_cursor_now() {

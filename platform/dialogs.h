@@ -21,7 +21,8 @@ struct FileFilter {
     bool operator==(const FileFilter&) const = default;
 };
 
-enum class FileDialogMode { open, save };
+// folder: one existing folder is chosen.
+enum class FileDialogMode { open, save, folder };
 
 struct FileDialogRequest {
     FileDialogMode mode = FileDialogMode::open;
@@ -31,6 +32,8 @@ struct FileDialogRequest {
     bool multiple = false;
     bool confirm_overwrite = false;
     WindowHandle owner = null_window;
+    // Empty: the mode's own title.
+    std::string title;
 };
 
 enum class DialogOutcome { chosen, cancelled, failed };

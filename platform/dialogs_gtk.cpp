@@ -203,10 +203,19 @@ public:
             return answer;
         }
         const bool open = request.mode == FileDialogMode::open;
-        GtkWidget* dialog = gtk_file_chooser_dialog_new(
-            open ? "Open" : "Save As", nullptr,
-            open ? GTK_FILE_CHOOSER_ACTION_OPEN : GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel",
-            GTK_RESPONSE_CANCEL, open ? "_Open" : "_Save", GTK_RESPONSE_ACCEPT, nullptr);
+        const bool folder = request.mode == FileDialogMode::folder;
+        const char* title = folder ? "Select Folder" : open ? "Open" : "Save As";
+        if (!request.title.empty()) title = request.title.c_str();
+        GtkWidget* dialog =
+            gtk_file_chooser_dialog_new(title, nullptr,
+                                        folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                        : open ? GTK_FILE_CHOOSER_ACTION_OPEN
+                                               : GTK_FILE_CHOOSER_ACTION_SAVE,
+                                        "_Cancel", GTK_RESPONSE_CANCEL,
+                                        folder ? "_Select"
+                                        : open ? "_Open"
+                                               : "_Save",
+                                        GTK_RESPONSE_ACCEPT, nullptr);
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
         for (const FileFilter& entry : request.filters) {
             GtkFileFilter* filter = gtk_file_filter_new();
