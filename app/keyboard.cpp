@@ -261,6 +261,7 @@ void zVXKeyboard::command(zVXViewCommand which) {
             page.next_outline_entry();
             return;
         case zVXViewCommand::print:
+            page.print();
             return;
         default:
             break;
