@@ -178,8 +178,9 @@ TEST_F(WelcomeViewTest, AnUpdaterThatAsksToCloseEndsTheProgram) {
     bool gone = false;
     EXPECT_EQ(0, session([&](zVXMainWindow& window) {
                   zVXWelcomeView& view = view_of(window);
+                  // The click's own pumping may already take the window's deferred delete,
+                  // and the view with it: nothing of theirs is touched after it.
                   click(window, *view.get_upgrade_button());
-                  EXPECT_TRUE(view.get_wait().is_quit());
                   gone = close_down();
               }));
     EXPECT_TRUE(gone) << "the main window went";
