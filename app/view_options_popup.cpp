@@ -138,7 +138,10 @@ void zVXViewView::print() {
     // A copy: the request may replace itself while it runs.
     zVXPrintRequest request = print_request();
     act([&request](zVXPDFView& page) {
-        if (request) request(page);
+        if (request)
+            request(page);
+        else
+            page.print();
     });
 }
 

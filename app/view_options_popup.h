@@ -46,7 +46,7 @@ public:
     // Enter in the zoom field.
     void zoom_to_typed_percent();
 
-    // What printing runs on the page view; until one is set the print button only clicks.
+    // Replaces what printing runs on the page view (tests); unset, the page view prints.
     using zVXPrintRequest = std::function<void(zVXPDFView& page)>;
     static zVXPrintRequest set_print_request(zVXPrintRequest request);
 
