@@ -91,8 +91,8 @@ bool window_gone(const std::string& title) {
     });
 }
 
-// A screenshot once the display shows something other than `before`: what was just typed has
-// been drawn (or at least begun to be).
+// A screenshot once the display shows something other than `before`: what the last action
+// brought has been drawn (or at least begun to be).
 void screenshot_after_change(const display_test::Screenshot& before, const std::string& name) {
     display_test::Screenshot now;
     display_test::wait_until([&] { return now.take() && now.rgb != before.rgb; });
@@ -101,11 +101,17 @@ void screenshot_after_change(const display_test::Screenshot& before, const std::
 
 // What a person does in the dialog: the file printer, the file's name typed into GTK's chooser,
 // the offered page replaced by the range, Print. Runs beside the GUI thread, which is inside
-// GTK's dialog loop; the first failing step is kept.
+// GTK's dialog loop; the first failing step is kept, and the dialog is then cancelled so that
+// the print returns.
 class DialogDriver {
 public:
     DialogDriver(std::string file, std::string range)
-        : file_(std::move(file)), range_(std::move(range)), thread_([this] { drive(); }) {}
+        : file_(std::move(file)), range_(std::move(range)) {
+        before_.take();
+        thread_ = std::thread([this] {
+            if (!drive()) cancel();
+        });
+    }
     ~DialogDriver() { join(); }
     void join() {
         if (thread_.joinable()) thread_.join();
@@ -124,31 +130,42 @@ private:
     bool type(const std::string& text) {
         return run({"xdotool", "type", "--clearmodifiers", text}) == 0;
     }
+    void shot(const std::string& name) {
+        screenshot_after_change(before_, name);
+        before_.take();
+    }
 
-    void drive() {
+    bool drive() {
         const std::string dialog = wait_for_window("Print");
-        if (!step(!dialog.empty(), "the print dialog did not appear")) return;
-        run({"import", "-window", "root", shot_path("offered")});
+        if (!step(!dialog.empty(), "the print dialog did not appear")) return false;
+        shot("offered");
         // Focus starts on Cancel; two tabs reach the printer list, whose first row is GTK's
         // file printer when no other printer is known. Choosing it shows its File button.
         if (!step(keys(dialog, {"Tab", "Tab", "Down", "Tab", "space"}), "choosing the printer"))
-            return;
+            return false;
         const std::string chooser = wait_for_window("Select a filename");
-        if (!step(!chooser.empty(), "the file chooser did not appear")) return;
-        run({"import", "-window", "root", shot_path("file_chooser")});
+        if (!step(!chooser.empty(), "the file chooser did not appear")) return false;
+        shot("file_chooser");
         if (!step(keys(chooser, {"ctrl+a"}) && type(file_) && keys(chooser, {"Return"}),
                   "naming the file"))
-            return;
-        if (!step(window_gone("Select a filename"), "the file chooser did not close")) return;
-        display_test::Screenshot before;
-        before.take();
+            return false;
+        if (!step(window_gone("Select a filename"), "the file chooser did not close")) return false;
+        before_.take();
         // From the File button: the chosen range button, then its entry.
         if (!step(keys(dialog, {"Tab", "Tab", "ctrl+a"}) && type(range_), "typing the range"))
-            return;
-        screenshot_after_change(before, "range");
-        step(keys(dialog, {"alt+p"}), "pressing Print");
+            return false;
+        shot("range");
+        return step(keys(dialog, {"alt+p"}), "pressing Print");
+    }
+    void cancel() {
+        for (const char* title : {"Select a filename", "Print"}) {
+            const ProgramResult r = run_program(
+                {"xdotool", "search", "--onlyvisible", "--name", std::string("^") + title + "$"});
+            if (!r.out.empty()) keys(r.out.substr(0, r.out.find('\n')), {"Escape"});
+        }
     }
 
+    display_test::Screenshot before_;
     std::string file_, range_;
     std::string failure_;
     std::thread thread_;
