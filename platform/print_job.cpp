@@ -187,6 +187,10 @@ public:
         if (job_ != nullptr) g_object_unref(job_);
     }
 
+    int device_copies() const override {
+        return job_ != nullptr ? gtk_print_job_get_num_copies(job_) : 1;
+    }
+
 private:
     static gboolean take_printer(GtkPrinter* printer, gpointer data) {
         auto* self = static_cast<PrinterJob*>(data);
@@ -201,7 +205,14 @@ private:
         gtk_enumerate_printers(take_printer, this, nullptr, TRUE);
         if (printer_ == nullptr) return nullptr;
         GtkPrintSettings* print_settings = gtk_print_settings_new();
-        gtk_print_settings_set_n_copies(print_settings, settings_.copies);
+        // The copies come as repeated pages: a printer asked for more would multiply them.
+        gtk_print_settings_set_n_copies(print_settings, 1);
+        if (!settings_.output_file.empty()) {
+            if (gchar* uri = g_filename_to_uri(settings_.output_file.c_str(), nullptr, nullptr)) {
+                gtk_print_settings_set(print_settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+                g_free(uri);
+            }
+        }
         gtk_print_settings_set_resolution_xy(print_settings, settings_.resolution_x,
                                              settings_.resolution_y);
         GtkPageSetup* page = gtk_page_setup_new();

@@ -13,7 +13,8 @@ class Raster;
 // What the print dialog settled: where the document goes and the page it is
 // printed on.
 struct PrintSettings {
-    // A printer's name; empty when the document goes to `output_file`.
+    // A printer's name; empty when the document goes to `output_file`. A printer
+    // that writes files (GTK's "Print to File") writes `output_file` when it is set.
     std::string printer;
     std::string output_file;
     int copies = 1;
@@ -57,6 +58,10 @@ public:
     virtual bool end_document() = 0;
     // Drops the document: nothing is printed, a partial file is removed.
     virtual void abort_document() = 0;
+
+    // How many times the device itself prints each document it is sent. One: the
+    // program prints the pages again for each further copy the dialog asked for.
+    virtual int device_copies() const { return 1; }
 };
 
 // A job for the settings: a PDF file when no printer is named, else the printer
