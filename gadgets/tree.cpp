@@ -67,6 +67,8 @@ void zTreeItem::layout_group() {
     text = nullptr;
     int label_x = 0;
     if (picture != nullptr) {
+        // A picture knows its size only once a surface has loaded it.
+        if (surface != nullptr) picture->attach_surface(surface);
         picture->set_position(0, 0);
         group.add_child(picture);
         label_x = width_of(picture) + 5;
@@ -182,6 +184,9 @@ bool zTree::attach_surface(zSurfaceBase* surface) {
         record->colour = item_colour_;
         record->font = font_;
         record->surface = surface;
+        // Latch boxes are centred from the pictures' sizes, known once loaded.
+        if (record->expanded_latch != nullptr) record->expanded_latch->attach_surface(surface);
+        if (record->collapsed_latch != nullptr) record->collapsed_latch->attach_surface(surface);
         record->layout_group();
     }
     rebuild();
@@ -1086,8 +1091,11 @@ void zTree::layout_rows() {
         r->latch_centre_x = super != nullptr ? super->latch_centre_x + indent_ : indent_;
         r->latch_centre_y = r->row_y + latch_offset_;
         if (super != nullptr) {
+            // From the foot of the superitem's own latch, whatever its picture's height.
+            zDrawBase* above = latch_picture(super, super->expanded);
             r->connector_x1 = super->latch_centre_x;
-            r->connector_y1 = super->latch_centre_y + latch_height_ / 2;
+            r->connector_y1 =
+                super->latch_centre_y + (above != nullptr ? height_of(above) : latch_height_) / 2;
         } else {
             r->connector_x1 = 0;
             r->connector_y1 = latch_offset_;

@@ -15,6 +15,7 @@
 #include "app/page_view.h"
 #include "app/tests/bookmark_test_support.h"
 #include "app/tests/main_window_support.h"
+#include "app/tests/tree_rows_check.h"
 #include "archive/article.h"
 #include "gadgets/tree.h"
 #include "pdfview/pdf_gadget.h"
@@ -170,6 +171,8 @@ TEST_F(BookmarkViewTest, ScreenshotOfGroupsAndBookmarks) {
             view.show();
             window.tick();
             EXPECT_GT(bookmark_test::write_screenshot("bookmark_view.ppm", window), 0);
+            // The root's latch, the new group's latch and both bookmarks' pictures.
+            EXPECT_EQ(tree_rows_check::expect_side_by_side(view.get_tree()), 4);
         }));
 }
 
