@@ -436,10 +436,14 @@ std::vector<zTreeItem*> zTree::remove(zObjectBase* item) {
                         severity);
     zTreeItem* focus = find_record(focus_item_);
     if (focus != nullptr && inside_block(record, focus)) {
-        zUInt32 after = index_of(record) + record->descendant_count + 1;
+        zUInt32 at = index_of(record);
+        zUInt32 after = at + record->descendant_count + 1;
         zTreeItem* next = nullptr;
         if (after < items_.size()) {
             next = items_[after];
+        } else if (zTreeItem* before = previous_sibling(record, at)) {
+            // The last record hands the focus to its neighbour rather than up to its parent.
+            next = before;
         } else if (record->superitem != nullptr) {
             next = record->superitem;
         } else if (items_.front() != record) {
@@ -467,6 +471,15 @@ std::vector<zTreeItem*> zTree::remove(zObjectBase* item) {
     return block;
 }
 
+zTreeItem* zTree::previous_sibling(const zTreeItem* record, zUInt32 at) const {
+    for (zUInt32 i = at; i > 0; --i) {
+        zTreeItem* r = items_[i - 1];
+        if (r->superitem == record->superitem) return r;
+        if (r == record->superitem) break;
+    }
+    return nullptr;
+}
+
 void zTree::delete_item(zObjectBase* item) {
     delete_records(remove(item));
 }
@@ -487,6 +500,10 @@ void zTree::remove_selected() {
         delete_item(*it);
         if (!alive) return;
     }
+    // The row that took the focus is selected, so the next key or Delete acts on it.
+    if (!doomed.empty() && focus_item_ != nullptr && find_record(focus_item_) != nullptr &&
+        std::none_of(items_.begin(), items_.end(), [](const zTreeItem* r) { return r->selected; }))
+        select(focus_item_, single, true);
 }
 
 zDynamicArray* zTree::get_contents_new() const {

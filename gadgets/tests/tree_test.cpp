@@ -849,6 +849,51 @@ TEST_F(TreeTest, RemoveSelectedDeletesRecordsNotRoots) {
     check_invariants();
 }
 
+// Deleting the focused last row of a list: the focus goes to its neighbour, not up to the
+// parent, and the row that took it is selected, so that Delete can go on.
+TEST_F(TreeTest, DeletingTheLastRowsFocusesAndSelectsTheNeighbour) {
+    struct Case {
+        const char* selected;  // toggled in this order, the focus on the last
+        const char* records;
+        const char* focus;
+    };
+    const Case cases[] = {
+        {"c", "R .a .b", "b"}, {"b c", "R .a", "a"}, {"a", "R .b .c", "b"},
+        {"b", "R .a .c", "c"}, {"a b c", "R", "R"},
+    };
+    for (const Case& c : cases) {
+        items_.clear();
+        if (tree_ != nullptr) {
+            window().remove_drawable(tree_);
+            delete tree_;
+        }
+        make();
+        build("R(a b c)");
+        tree_->set_multi_select(true);
+        tree_->set_delete_key(true);
+        tree_->expand(item("R"));
+        draw_frame();
+        tree_->clear_selection();
+        std::string name;
+        for (const char* p = c.selected;; ++p) {
+            if (*p != ' ' && *p != '\0') {
+                name += *p;
+                continue;
+            }
+            tree_->move_focus(item(name));
+            tree_->select(item(name), zTree::toggle, true);
+            name.clear();
+            if (*p == '\0') break;
+        }
+        tree_->set_keyboard_focus(true);
+        run("key Delete");
+        EXPECT_EQ(records(), c.records) << c.selected;
+        EXPECT_EQ(focus(), c.focus) << c.selected;
+        EXPECT_EQ(selected(), c.focus) << c.selected;
+        check_invariants();
+    }
+}
+
 // Building a large tree item by item must not lay it out once per item.
 TEST_F(TreeTest, AppendingLaysOutOncePerReader) {
     make();
