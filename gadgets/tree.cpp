@@ -67,6 +67,8 @@ void zTreeItem::layout_group() {
     text = nullptr;
     int label_x = 0;
     if (picture != nullptr) {
+        // A picture knows its size only once a surface has loaded it.
+        if (surface != nullptr) picture->attach_surface(surface);
         picture->set_position(0, 0);
         group.add_child(picture);
         label_x = width_of(picture) + 5;
@@ -182,6 +184,9 @@ bool zTree::attach_surface(zSurfaceBase* surface) {
         record->colour = item_colour_;
         record->font = font_;
         record->surface = surface;
+        // Latch boxes are centred from the pictures' sizes, known once loaded.
+        if (record->expanded_latch != nullptr) record->expanded_latch->attach_surface(surface);
+        if (record->collapsed_latch != nullptr) record->collapsed_latch->attach_surface(surface);
         record->layout_group();
     }
     rebuild();
@@ -431,10 +436,14 @@ std::vector<zTreeItem*> zTree::remove(zObjectBase* item) {
                         severity);
     zTreeItem* focus = find_record(focus_item_);
     if (focus != nullptr && inside_block(record, focus)) {
-        zUInt32 after = index_of(record) + record->descendant_count + 1;
+        zUInt32 at = index_of(record);
+        zUInt32 after = at + record->descendant_count + 1;
         zTreeItem* next = nullptr;
         if (after < items_.size()) {
             next = items_[after];
+        } else if (zTreeItem* before = previous_sibling(record, at)) {
+            // The last record hands the focus to its neighbour rather than up to its parent.
+            next = before;
         } else if (record->superitem != nullptr) {
             next = record->superitem;
         } else if (items_.front() != record) {
@@ -462,6 +471,15 @@ std::vector<zTreeItem*> zTree::remove(zObjectBase* item) {
     return block;
 }
 
+zTreeItem* zTree::previous_sibling(const zTreeItem* record, zUInt32 at) const {
+    for (zUInt32 i = at; i > 0; --i) {
+        zTreeItem* r = items_[i - 1];
+        if (r->superitem == record->superitem) return r;
+        if (r == record->superitem) break;
+    }
+    return nullptr;
+}
+
 void zTree::delete_item(zObjectBase* item) {
     delete_records(remove(item));
 }
@@ -482,6 +500,10 @@ void zTree::remove_selected() {
         delete_item(*it);
         if (!alive) return;
     }
+    // The row that took the focus is selected, so the next key or Delete acts on it.
+    if (!doomed.empty() && focus_item_ != nullptr && find_record(focus_item_) != nullptr &&
+        std::none_of(items_.begin(), items_.end(), [](const zTreeItem* r) { return r->selected; }))
+        select(focus_item_, single, true);
 }
 
 zDynamicArray* zTree::get_contents_new() const {
@@ -1086,8 +1108,11 @@ void zTree::layout_rows() {
         r->latch_centre_x = super != nullptr ? super->latch_centre_x + indent_ : indent_;
         r->latch_centre_y = r->row_y + latch_offset_;
         if (super != nullptr) {
+            // From the foot of the superitem's own latch, whatever its picture's height.
+            zDrawBase* above = latch_picture(super, super->expanded);
             r->connector_x1 = super->latch_centre_x;
-            r->connector_y1 = super->latch_centre_y + latch_height_ / 2;
+            r->connector_y1 =
+                super->latch_centre_y + (above != nullptr ? height_of(above) : latch_height_) / 2;
         } else {
             r->connector_x1 = 0;
             r->connector_y1 = latch_offset_;

@@ -380,6 +380,8 @@ private:
     void draw_focus_frame(zSurfaceBase& surface);
     void delete_records(const std::vector<zTreeItem*>& records);
     zDrawBase* latch_picture(const zTreeItem* record, bool expanded) const;
+    // The nearest record before position at with the record's superitem, or null.
+    zTreeItem* previous_sibling(const zTreeItem* record, zUInt32 at) const;
     std::vector<zTreeItem*> detach_block(zTreeItem* record);
     void rename_line_deactivated();
     void cancel_rename();

@@ -15,6 +15,7 @@
 #include "app/page_view.h"
 #include "app/tests/bookmark_test_support.h"
 #include "app/tests/main_window_support.h"
+#include "app/tests/tree_rows_check.h"
 #include "archive/article.h"
 #include "gadgets/tree.h"
 #include "pdfview/pdf_gadget.h"
@@ -145,6 +146,32 @@ TEST_F(BookmarkViewTest, TheDeleteKeyAsksToo) {
               }));
 }
 
+// The last bookmark deleted with the Delete key: the one before it takes the focus and the
+// selection, not the root.
+TEST_F(BookmarkViewTest, DeletingTheLastBookmarkLeavesItsNeighbourFocusedAndSelected) {
+    EXPECT_EQ(0, session([&](zVXMainWindow& window) {
+                  zVXBookmarkView& view = view_of(window);
+                  view.add_bookmark(new zVXArticle(zString("A"), zString("x"), 3, zString("d"), 0));
+                  view.add_bookmark(new zVXArticle(zString("B"), zString("x"), 4, zString("d"), 0));
+                  view.show();
+                  window.tick();
+                  zTree& tree = view.get_tree();
+                  zObjectBase* a = tree.get_at(2);
+                  tree.move_focus(tree.get_at(3));
+                  tree.select(tree.get_at(3), zTree::single, true);
+                  tree.set_keyboard_focus(true);
+                  boxes.clear();
+                  boxes.script(vxp::BoxChoice::yes);
+                  stroke(window, vxp::vk::del, {});
+                  window.tick();
+                  ASSERT_EQ(tree.get_count(), 3u);
+                  EXPECT_EQ(tree.get_focus_item(), a);
+                  EXPECT_TRUE(tree.is_selected(a));
+                  EXPECT_FALSE(tree.is_selected(tree.get_at(0)));
+                  EXPECT_TRUE(tree.has_keyboard_focus());
+              }));
+}
+
 TEST_F(BookmarkViewTest, ADropIsSavedWhenItHappens) {
     EXPECT_EQ(0, session([&](zVXMainWindow& window) {
                   zVXBookmarkView& view = view_of(window);
@@ -170,6 +197,8 @@ TEST_F(BookmarkViewTest, ScreenshotOfGroupsAndBookmarks) {
             view.show();
             window.tick();
             EXPECT_GT(bookmark_test::write_screenshot("bookmark_view.ppm", window), 0);
+            // The root's latch, the new group's latch and both bookmarks' pictures.
+            EXPECT_EQ(tree_rows_check::expect_side_by_side(view.get_tree()), 4);
         }));
 }
 

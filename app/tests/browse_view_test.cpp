@@ -12,6 +12,7 @@
 #include "app/skin.h"
 #include "app/tests/bookmark_test_support.h"
 #include "app/tests/main_window_support.h"
+#include "app/tests/tree_rows_check.h"
 #include "archive/article.h"
 #include "gadgets/list.h"
 #include "gadgets/tree.h"
@@ -148,6 +149,8 @@ TEST_F(BrowseViewTest, ScreenshotsOfAYearAndAnIssue) {
                   tree.move_focus(item(tree, mkarchive::issue_long_title(year.first)));
                   window.tick();
                   EXPECT_GT(bookmark_test::write_screenshot("browse_view_issue.ppm", window), 0);
+                  // Archive, CDs, years and issues: every depth with its icons.
+                  EXPECT_GE(tree_rows_check::expect_side_by_side(tree), 4);
               }));
 }
 

@@ -11,6 +11,8 @@
 #include "foundation/exceptions.h"
 #include "gadgets/edit_line.h"
 #include "gadgets/tests/gadget_harness.h"
+#include "ui/draw_rectangle.h"
+#include "ui/text.h"
 
 namespace {
 
@@ -443,6 +445,70 @@ TEST_F(TreeTest, RowsAreLaidOutFromDepthAndShownIndex) {
     EXPECT_EQ(tree_->get_scroll_y(), 0) << "a short tree stays at the top";
 }
 
+// Like a picture from a file: no size until a surface has loaded it.
+class LatePicture : public zDrawRectangle {
+public:
+    LatePicture(int width, int height)
+        : zDrawRectangle(0, 0, 0, 0, zColour(200, 0, 0), true), width_(width), height_(height) {}
+    bool attach_surface(zSurfaceBase* surface) override {
+        if (surface != nullptr) set_size(width_, height_);
+        return zDrawRectangle::attach_surface(surface);
+    }
+    void draw(zSurfaceBase& surface, int argument) override {
+        set_size(width_, height_);
+        zDrawRectangle::draw(surface, argument);
+    }
+
+private:
+    int width_, height_;
+};
+
+// Latches, pictures and labels at every depth, the pictures set before the tree has a surface
+// (as the views fill their trees): each latch is centred on its centre and ends before its row's
+// group, each picture ends before its label, and the connector ends at the row's group.
+TEST_F(TreeTest, IconsAndLabelsStandSideBySideAtEveryDepth) {
+    tree_ = new zTree(tree_x, tree_y, 300, 200, 8);
+    tree_->set_font(gadget_test::test_font());
+    build("A(B(C(D E) F) G)");
+    tree_->set_root_latches(new LatePicture(11, 11), new LatePicture(11, 11));
+    for (const char* name : {"B", "C"})
+        tree_->set_item_latches(item(name), new LatePicture(11, 11), new LatePicture(11, 11));
+    for (const char* name : {"C", "D", "E", "F", "G"})
+        tree_->set_item_picture(item(name), new LatePicture(9, 10));
+    for (const char* name : {"A", "B", "C"}) tree_->expand(item(name));
+    add(tree_);
+    draw_frame();
+    ASSERT_EQ(shown(), "A B C D E F G");
+    for (zTreeItem* r : tree_->get_shown_records()) {
+        const std::string name = text_of(r->label);
+        const int group_left = r->row_x + 3;
+        ASSERT_NE(r->text, nullptr) << name;
+        const int label_left = group_left + r->text->get_x();
+        if (r->picture != nullptr) {
+            EXPECT_EQ(r->picture->get_width(), 9) << name;
+            EXPECT_EQ(label_left, group_left + r->picture->get_x() + 9 + 5)
+                << name << ": the label starts 5 pixels after its picture";
+        } else {
+            EXPECT_EQ(label_left, group_left) << name;
+        }
+        EXPECT_EQ(r->connector_x2, r->row_x) << name;
+        EXPECT_LT(r->connector_x2, group_left) << name;
+        if (!r->has_subitems) continue;
+        const int latch_width = tree_->get_latch_width(r->item);
+        EXPECT_EQ(latch_width, 11) << name;
+        EXPECT_EQ(r->latch_x, r->latch_centre_x - latch_width / 2) << name;
+        EXPECT_EQ(r->latch_y, r->latch_centre_y - 11 / 2) << name;
+        EXPECT_LE(r->latch_x + latch_width, group_left) << name << ": the latch ends before";
+        int left = 0, top = 0, right = 0, bottom = 0;
+        tree_->get_latch_bounding_box(r->item, left, top, right, bottom);
+        EXPECT_LE(right, r->window_x + 3) << name;
+        EXPECT_GT(right, r->connector_x1 + tree_x) << name << ": the connector meets the latch";
+    }
+    // A subitem's connector starts at the foot of its superitem's latch.
+    zTreeItem* b = tree_->find_record(item("B"));
+    EXPECT_EQ(b->connector_y1, b->superitem->latch_centre_y + 11 / 2);
+}
+
 TEST_F(TreeTest, DrawsRowsLatchesAndTheSelection) {
     make();
     build("A(B) C");
@@ -781,6 +847,51 @@ TEST_F(TreeTest, RemoveSelectedDeletesRecordsNotRoots) {
     run("key Delete");
     EXPECT_EQ(records(), "A .a2 B");
     check_invariants();
+}
+
+// Deleting the focused last row of a list: the focus goes to its neighbour, not up to the
+// parent, and the row that took it is selected, so that Delete can go on.
+TEST_F(TreeTest, DeletingTheLastRowsFocusesAndSelectsTheNeighbour) {
+    struct Case {
+        const char* selected;  // toggled in this order, the focus on the last
+        const char* records;
+        const char* focus;
+    };
+    const Case cases[] = {
+        {"c", "R .a .b", "b"}, {"b c", "R .a", "a"}, {"a", "R .b .c", "b"},
+        {"b", "R .a .c", "c"}, {"a b c", "R", "R"},
+    };
+    for (const Case& c : cases) {
+        items_.clear();
+        if (tree_ != nullptr) {
+            window().remove_drawable(tree_);
+            delete tree_;
+        }
+        make();
+        build("R(a b c)");
+        tree_->set_multi_select(true);
+        tree_->set_delete_key(true);
+        tree_->expand(item("R"));
+        draw_frame();
+        tree_->clear_selection();
+        std::string name;
+        for (const char* p = c.selected;; ++p) {
+            if (*p != ' ' && *p != '\0') {
+                name += *p;
+                continue;
+            }
+            tree_->move_focus(item(name));
+            tree_->select(item(name), zTree::toggle, true);
+            name.clear();
+            if (*p == '\0') break;
+        }
+        tree_->set_keyboard_focus(true);
+        run("key Delete");
+        EXPECT_EQ(records(), c.records) << c.selected;
+        EXPECT_EQ(focus(), c.focus) << c.selected;
+        EXPECT_EQ(selected(), c.focus) << c.selected;
+        check_invariants();
+    }
 }
 
 // Building a large tree item by item must not lay it out once per item.
