@@ -5,7 +5,10 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/bookmark_view.h"
+#include "app/browse_view.h"
 #include "app/main_window.h"
+#include "app/search_view.h"
 #include "app/splash.h"
 #include "platform/audio.h"
 #include "platform/cursor.h"
@@ -30,6 +33,13 @@ void register_program_cursors() {
     }
 }
 
+// Every view the main window builds besides its own page view.
+void install_view_makers() {
+    set_view_maker(zVXViewKind::search, &make_search_view);
+    set_view_maker(zVXViewKind::bookmarks, &make_bookmark_view);
+    set_view_maker(zVXViewKind::browse, &make_browse_view);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,6 +56,7 @@ int main(int argc, char** argv) {
     set_wave_lookup(&program_wave);
     set_startup_window_maker(&make_intro_window);
     set_main_window_maker(&make_main_window);
+    install_view_makers();
     static const char instance_tag = 0;
     const int code =
         vx_entry(&instance_tag, zString(command_line.c_str()),
