@@ -5,10 +5,13 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/bookmark_view.h"
+#include "app/browse_view.h"
 #include "app/credits_view.h"
 #include "app/goto_popup.h"
 #include "app/main_window.h"
 #include "app/ribbon_popup.h"
+#include "app/search_view.h"
 #include "app/splash.h"
 #include "app/view_options_popup.h"
 #include "app/welcome_view.h"
@@ -35,6 +38,18 @@ void register_program_cursors() {
     }
 }
 
+// Every view the main window builds besides its own page view.
+void install_view_makers() {
+    set_view_maker(zVXViewKind::search, &make_search_view);
+    set_view_maker(zVXViewKind::bookmarks, &make_bookmark_view);
+    set_view_maker(zVXViewKind::browse, &make_browse_view);
+    set_view_maker(zVXViewKind::go_to, &make_goto_popup);
+    set_view_maker(zVXViewKind::view_options, &make_view_options_popup);
+    set_view_maker(zVXViewKind::ribbon, &make_ribbon_popup);
+    set_view_maker(zVXViewKind::welcome, &make_welcome_view);
+    set_view_maker(zVXViewKind::credits, &make_credits_view);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,11 +66,7 @@ int main(int argc, char** argv) {
     set_wave_lookup(&program_wave);
     set_startup_window_maker(&make_intro_window);
     set_main_window_maker(&make_main_window);
-    set_view_maker(zVXViewKind::go_to, &make_goto_popup);
-    set_view_maker(zVXViewKind::view_options, &make_view_options_popup);
-    set_view_maker(zVXViewKind::ribbon, &make_ribbon_popup);
-    set_view_maker(zVXViewKind::welcome, &make_welcome_view);
-    set_view_maker(zVXViewKind::credits, &make_credits_view);
+    install_view_makers();
     static const char instance_tag = 0;
     const int code =
         vx_entry(&instance_tag, zString(command_line.c_str()),

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/bookmark_database.h"
+#include "app/browse_data.h"
 #include "app/chrome.h"
 #include "app/keyboard.h"
 #include "app/options.h"
@@ -75,16 +77,6 @@ void delete_node_tree(zDynamicArray* root) {
         node->clear();
         delete node;
     }
-}
-
-// The data file's root block as a node tree; the file's own errors travel out.
-zDynamicArray* read_node_file(const zString& path) {
-    zDataFile file(path, zFileSettings(1, 0, zFileSettings::open_existing), zFileAttributes());
-    std::unique_ptr<zDataBlock> block(file.read_new(nullptr, 0));
-    // Not a list at its root: as damaged as a wrong size.
-    if (block == nullptr || block->get_block_class_id() != zDynamicArray::class_id)
-        throw zDataBlockEx(3);
-    return new zDynamicArray(*block);
 }
 
 zVXOptions* settings() {
@@ -270,11 +262,13 @@ void zVXMainWindow::build(zVXStartupWindow* splash) {
 void zVXMainWindow::load_data(zVXStartupWindow* splash) {
     const zString& directory = zVellixArchive::get_program_directory();
     status(splash, "Loading Data - Browse Tree...");
-    browse_tree_ = read_node_file(directory + zString("browse.db"));
-    const zString bookmarks = directory + zString("bookmark.db");
+    // Issues whose document path leaves the archive are left out here, before the index sees them.
+    browse_tree_ = vx_load_browse_tree_new(directory + zString(vx_browse_database_name));
+    const zString bookmarks = directory + zString(vx_bookmark_database_name);
     if (vxp::fs::exists(bookmarks.c_str())) {
         status(splash, "Loading Data - Bookmarks...");
-        bookmark_list_ = read_node_file(bookmarks);
+        // A damaged file is set aside and reported; the program starts without bookmarks.
+        bookmark_list_ = vx_load_bookmark_database_new(bookmarks);
     }
     status(splash, "Loading Data - Resources...");
     load_skin_dictionary(directory);

@@ -497,7 +497,10 @@ void zVXSearchView::search() {
                 window.finish_quit();
                 return;
             }
-            if (gadget != nullptr) gadget->update_search_hits();
+            if (gadget != nullptr) {
+                gadget->update_search_hits();
+                gadget->redraw_pages();
+            }
             set_status(zString());
         }
     }
@@ -557,6 +560,8 @@ void zVXSearchView::open_result() {
     const int cd = static_cast<int>(result->get_issue()->issue_cd_number());
     if (!page_view->check_file(file, cd)) return;
     page_view->open_document(file, static_cast<int>(result->get_page()), cd);
+    // The page may be the one already shown, rendered before this search's hits were known.
+    if (zPDF* gadget = page_view->get_gadget()) gadget->redraw_pages();
     play(zVXSound::click);
     hide();
     page_view->show();

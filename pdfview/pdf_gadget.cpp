@@ -239,6 +239,10 @@ void zPDF::update_search_hits() {
     if (is_open()) refresh_hits();
 }
 
+void zPDF::redraw_pages() {
+    if (is_open()) mark_render();
+}
+
 bool zPDF::find_text(const zString& text, bool mark) {
     bool found = false;
     if (held_->left && left_page_) found = held_->left->find_text(text, mark) || found;

@@ -144,6 +144,9 @@ public:
     void set_hit_source(zPDFHitSource* source) { hit_source_ = source; }
     // Refreshes the hit flag while the hit source marks searches.
     void update_search_hits();
+    // With a document open, renders the shown pages again on the next frame, so that the
+    // devices frame the hits of a new search.
+    void redraw_pages();
     bool get_page_has_hits() const { return page_has_hits_; }
     // Marks (or only finds) the text on the shown pages; whether any was found.
     bool find_text(const zString& text, bool mark);
