@@ -290,8 +290,12 @@ void zPDFOutputDev::set_target(zSurfaceBase* target) {
 }
 
 bool zPDFOutputDev::smoothing() const {
+    // Pages bound for a printer are drawn into a memory surface made from the
+    // printer, which the gadget's smoothing surface (made from its window)
+    // cannot be copied to or from; the printer's resolution needs no smoothing.
     return owner_->get_font_smoothing() && owner_->get_smoothing_surface() && surface_ &&
-           surface_->get_class_id() != printer_surface_class;
+           surface_->get_class_id() != printer_surface_class &&
+           !(target_ && target_->get_class_id() == printer_surface_class);
 }
 
 void zPDFOutputDev::startPage(int, GfxState* state, XRef* xref) {

@@ -62,6 +62,40 @@ bool printed_red(const Rasterised& r, int x, int y) {
     return (c >> 16) == 0xFF && ((c >> 8) & 0xFF) == (c & 0xFF);
 }
 
+// Mean and worst difference of the 8 × 8 block means of a printed page and a
+// page drawn in memory, in grey levels.
+struct BlockDifference {
+    double worst = 0, mean = 0;
+};
+
+BlockDifference block_difference(const Rasterised& printed, zSurfaceBase& memory) {
+    BlockDifference out;
+    double total = 0;
+    long blocks = 0;
+    for (int by = 0; by + 8 <= printed.height; by += 8)
+        for (int bx = 0; bx + 8 <= printed.width; bx += 8) {
+            double a = 0, b = 0;
+            for (int y = by; y < by + 8; ++y)
+                for (int x = bx; x < bx + 8; ++x) {
+                    a += printed_grey(printed, x, y);
+                    b += device_test::grey_at(memory, x, y);
+                }
+            const double d = std::fabs(a - b) / 64;
+            out.worst = std::max(out.worst, d);
+            total += d;
+            ++blocks;
+        }
+    out.mean = blocks ? total / blocks : 0;
+    return out;
+}
+
+long printed_ink(const Rasterised& r) {
+    long ink = 0;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) ink += printed_grey(r, x, y) < 128;
+    return ink;
+}
+
 // A device that notes the boxes of the images it is given.
 class ImageBoxes : public zPDFOutputDev {
 public:
@@ -98,13 +132,14 @@ DrawnPage draw_in_memory(zPDFDocument& doc, int page, bool images) {
 }
 
 // The pages from..to printed through the printer surface into the file.
-void print_pages(zPDFDocument& doc, const std::string& pdf, int from, int to, bool images) {
+void print_pages(zPDFDocument& doc, const std::string& pdf, int from, int to, bool images,
+                 zPDFDeviceOwner* owner = nullptr) {
     ScriptedDialogs dialogs;
     std::unique_ptr<zMsPrinterSurface> printer =
         dialogs.print_to_file(pdf, from, to, doc.page_count());
     ASSERT_TRUE(printer);
     ASSERT_EQ(printer->get_width(), 612);
-    zPDFOutputDev device(nullptr, printer.get(), device_test::paper);
+    zPDFOutputDev device(owner, printer.get(), device_test::paper);
     device.set_draw_images(images);
     printer->begin_pages();
     for (int page = from; page <= to; ++page) doc.render_page(device, page, 72);
@@ -147,23 +182,9 @@ TEST(PDFPrint, APrintedRangeMatchesThePagesDrawnInMemory) {
             // The printed picture is the page's pixels one for one, but the
             // rasteriser may place it half a pixel off: a column of pixels of
             // full contrast moves in or out of a block, 8 × 255 / 64 levels.
-            double worst = 0, total = 0;
-            long blocks = 0;
-            for (int by = 0; by + 8 <= 792; by += 8)
-                for (int bx = 0; bx + 8 <= 612; bx += 8) {
-                    double a = 0, b = 0;
-                    for (int y = by; y < by + 8; ++y)
-                        for (int x = bx; x < bx + 8; ++x) {
-                            a += printed_grey(printed, x, y);
-                            b += device_test::grey_at(memory, x, y);
-                        }
-                    const double d = std::fabs(a - b) / 64;
-                    worst = std::max(worst, d);
-                    total += d;
-                    ++blocks;
-                }
-            EXPECT_LE(worst, 8 * 255 / 64.0);
-            EXPECT_LT(total / blocks, 3.0);
+            const BlockDifference d = block_difference(printed, memory);
+            EXPECT_LE(d.worst, 8 * 255 / 64.0);
+            EXPECT_LT(d.mean, 3.0);
             if (images) continue;
             // Without images every image's box is blank inside its outline
             // (the red outlines of the boxes inside it aside).
@@ -183,6 +204,39 @@ TEST(PDFPrint, APrintedRangeMatchesThePagesDrawnInMemory) {
             EXPECT_GE(blank_checked, 3);
         }
     }
+}
+
+TEST(PDFPrint, TextPrintsWithFontSmoothingOnAsWithoutIt) {
+    // The gadget's smoothing surface is made from its window, never from the
+    // printer.
+    pdf_test::DepthSurface window(32, 8, 8);
+    zMemorySurface smoothing(window, 300, 60);
+    device_test::Owner owner;
+    owner.smoothing = true;
+    owner.smoothing_surface = &smoothing;
+    auto doc = device_test::open(device_test::test_document("text-operators.pdf"));
+    ASSERT_TRUE(doc);
+    const DrawnPage drawn = draw_in_memory(*doc, 1, true);
+    ASSERT_TRUE(drawn.text);
+
+    vxp_test::TempDirectory folder("vx-pdf-print");
+    const std::string pdf = folder.file("smoothed.pdf");
+    ASSERT_NO_FATAL_FAILURE(print_pages(*doc, pdf, 1, 1, true, &owner));
+    ASSERT_EQ(pdf_pages(pdf), 1);
+    Rasterised printed;
+    ASSERT_TRUE(rasterise_page(pdf, 1, 72, printed));
+    ASSERT_EQ(printed.width, 612);
+    ASSERT_EQ(printed.height, 792);
+    // The printer's pixels are the page's drawn without smoothing, up to the
+    // rasteriser's half-pixel placement.
+    long ink = 0;
+    for (int y = 0; y < 792; ++y)
+        for (int x = 0; x < 612; ++x) ink += device_test::grey_at(*drawn.surface, x, y) < 128;
+    ASSERT_GT(ink, 500);
+    EXPECT_GT(printed_ink(printed), ink * 3 / 4);
+    const BlockDifference d = block_difference(printed, *drawn.surface);
+    EXPECT_LE(d.worst, 8 * 255 / 64.0);
+    EXPECT_LT(d.mean, 1.0);
 }
 
 TEST(PDFPrint, ARangeLeftOpenIsDropped) {
