@@ -6,6 +6,7 @@
 
 #include "app/application.h"
 #include "app/main_window.h"
+#include "app/options_view.h"
 #include "app/splash.h"
 #include "platform/audio.h"
 #include "platform/cursor.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     set_wave_lookup(&program_wave);
     set_startup_window_maker(&make_intro_window);
     set_main_window_maker(&make_main_window);
+    set_view_maker(zVXViewKind::options, &make_options_view);
     static const char instance_tag = 0;
     const int code =
         vx_entry(&instance_tag, zString(command_line.c_str()),
