@@ -211,7 +211,7 @@ void zVXOptionsView::run_updater() {
     updater->check_for_update();
     zVXMainWindow& window = get_main_window();
     updater_wait_.run([&window] { window.tick(); });
-    if (updater_wait_.is_quit()) window.finish_quit();
+    if (updater_wait_.is_quit()) window.quit();
 }
 
 zVXViewBase* make_options_view(zVXMainWindow& main_window) {

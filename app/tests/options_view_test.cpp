@@ -17,6 +17,7 @@
 #include "app/skin.h"
 #include "app/tests/dialog_support.h"
 #include "app/tests/main_window_support.h"
+#include "app/updater.h"
 #include "archive/article.h"
 #include "archive/constraint.h"
 #include "archive/search_engine.h"
@@ -257,6 +258,32 @@ TEST_F(OptionsViewTest, TheMaximumResultsCapASearch) {
                   click(window, *view.get_ok_button());
                   EXPECT_EQ(search(), 3u);
               }));
+}
+
+// Upgrade waits for the updater, drawing frames; one that asks the program to close ends it.
+TEST_F(OptionsViewTest, UpgradeWaitsForTheUpdaterAndQuitsWhenItSaysClose) {
+    struct Case {
+        const char* stub;
+        bool quits;
+    };
+    for (const Case& c : {Case{UPDATER_STUB_FINISH, false}, Case{UPDATER_STUB_CLOSE, true}}) {
+        SCOPED_TRACE(c.stub);
+        EXPECT_EQ(0, session([&](zVXMainWindow& window) {
+                      ASSERT_TRUE(updater_ini().write_string(zString("UCFile"), zString(c.stub),
+                                                             zString("COMMON")));
+                      zVXOptionsView& view = options_of(window);
+                      window.show_view(zVXViewKind::options);
+                      window.tick();
+                      post_click(window, *view.get_upgrade_button());
+                      // The click's pass takes the window's own delete when it asked to close.
+                      close_down();
+                      EXPECT_EQ(zVXMainWindow::get_main_window() == nullptr, c.quits);
+                      if (c.quits) return;
+                      EXPECT_TRUE(view.get_updater_wait().is_done());
+                      EXPECT_FALSE(view.get_updater_wait().is_quit());
+                  }));
+        restart();
+    }
 }
 
 }  // namespace
