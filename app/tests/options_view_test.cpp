@@ -260,6 +260,32 @@ TEST_F(OptionsViewTest, TheMaximumResultsCapASearch) {
               }));
 }
 
+TEST_F(OptionsViewTest, ResumeOnOpensTheLastPageAtTheNextStart) {
+    for (bool resume : {false, true}) {
+        SCOPED_TRACE(resume);
+        write_ini("Sounds=on\nResume=off\n");
+        EXPECT_EQ(0, session([&](zVXMainWindow& window) {
+                      zPDF& gadget = open_manual(window);
+                      gadget.go_to_page(3);
+                      zVXOptionsView& view = options_of(window);
+                      window.show_view(zVXViewKind::options);
+                      window.tick();
+                      if (resume) click(window, *view.get_resume_toggle());
+                      click(window, *view.get_ok_button());
+                  }));
+        restart();
+        EXPECT_EQ(0, session([&](zVXMainWindow& window) {
+                      zVXPDFView& page = *window.get_page_view();
+                      EXPECT_EQ(page.has_document(), resume);
+                      EXPECT_EQ(window.is_page_view_current(), resume);
+                      if (resume) {
+                          EXPECT_EQ(page.get_gadget()->get_current_page(), 3);
+                      }
+                  }));
+        restart();
+    }
+}
+
 // Upgrade waits for the updater, drawing frames; one that asks the program to close ends it.
 TEST_F(OptionsViewTest, UpgradeWaitsForTheUpdaterAndQuitsWhenItSaysClose) {
     struct Case {
