@@ -429,6 +429,12 @@ int zVXMainWindow::dispatch_message(std::uint32_t code, vxp::WParam wparam, vxp:
                                     vxp::LResult& result) {
     // The deferred delete ends this object inside the base's handling: nothing after it.
     if (code == vxp::msg::move && !is_copy_) remember_restored();
+    // A window manager's close (its Alt+F4 among them) is the program's own quit.
+    if (code == vxp::msg::close && !is_copy_) {
+        quit();
+        result = 0;
+        return 0;
+    }
     return zWindow::dispatch_message(code, wparam, lparam, result);
 }
 

@@ -234,9 +234,11 @@ bool zVXPDFView::resume() {
         throw;
     }
     resuming_ = false;
-    // Only what the settings could have held: a damaged file gives the defaults.
-    gadget_->set_zoom_dpi(
-        std::clamp(zoom, static_cast<int>(zPDF::min_dpi), static_cast<int>(zPDF::max_dpi)));
+    // A damaged file gives what the gadget can show; 0 is the value of a file that never held
+    // a zoom, which keeps the gadget's own.
+    if (zoom > 0)
+        gadget_->set_zoom_dpi(
+            std::clamp(zoom, static_cast<int>(zPDF::min_dpi), static_cast<int>(zPDF::max_dpi)));
     if (display == zPDF::single_page || display == zPDF::facing_pages)
         gadget_->set_display_mode(display);
     update_page_label();

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "app/chrome.h"
@@ -15,6 +16,7 @@
 #include "app/title_bar.h"
 #include "gadgets/tests/smoke_support.h"
 #include "platform/tests/display_test_support.h"
+#include "system/file_core.h"
 #include "tools/tests/generated_skin.h"
 #include "tools/tests/skin_reader.h"
 #include "ui/window.h"
@@ -74,7 +76,12 @@ protected:
         if (HasFatalFailure()) return;
         const fs::path dir = generated_skin::folder();
         ASSERT_FALSE(dir.empty());
-        load_skin_dictionary(zString((dir.string() + "/").c_str()));
+        file_system_ = std::make_unique<zFileSystem>(nullptr);
+        try {
+            load_skin_dictionary(zString((dir.string() + "/").c_str()));
+        } catch (const zVXSkinError& e) {
+            FAIL() << e.what();
+        }
         const std::string pak = archive_test::read_file(dir / "vellix.pak");
         for (const skin_test::PakEntry& e : skin_test::read_pak(pak).entries)
             pictures_[e.key] = skin_test::read_bmp(pak.substr(
@@ -82,6 +89,7 @@ protected:
     }
     void TearDown() override {
         delete_skin_dictionary();
+        file_system_.reset();
         GadgetsSmoke::TearDown();
     }
     const skin_test::Bmp& picture(const std::string& key) { return pictures_.at(key); }
@@ -129,6 +137,7 @@ protected:
                   rgb(picture("handmouse.bmp").at(18, 10)));
     }
 
+    std::unique_ptr<zFileSystem> file_system_;
     std::map<std::string, skin_test::Bmp> pictures_;
 };
 

@@ -451,6 +451,20 @@ TEST_F(ChromeTest, EveryOtherButtonRunsItsActionWhenClicked) {
     }
 }
 
+// The main window may clear its tree before or after the chrome goes; either way each face is
+// deleted once (the sanitizer build checks).
+TEST_F(ChromeTest, TheChromeGoesCleanlyBeforeOrAfterTheTreeIsCleared) {
+    ASSERT_TRUE(chrome_->select_tool(zVXChrome::tool_text, false));
+    delete window().remove_drawable(backdrop_);
+    window().clear();
+    chrome_.reset();
+
+    zVXChrome second(window());
+    second.load();
+    second.add_to_window();
+    ASSERT_TRUE(second.select_tool(zVXChrome::tool_image, false));
+}
+
 // A skin that lacks pictures leaves those pieces empty; the rest is laid out and drawn.
 TEST_F(ChromeTest, PicturesTheSkinLacksLeaveTheirPiecesEmpty) {
     delete window().remove_drawable(backdrop_);

@@ -318,6 +318,15 @@ TEST_F(MainWindowTest, ASecondQuitWhileQuittingDoesNothing) {
     EXPECT_EQ(vxp::played_sounds(), (std::vector<std::string>{"resource 129", "resource 130"}));
 }
 
+TEST_F(MainWindowTest, ACloseRequestQuits) {
+    write_ini("");
+    EXPECT_EQ(0, session([&](zVXMainWindow& window) {
+                  vxp::post_message(window.get_window(), vxp::msg::close);
+                  EXPECT_TRUE(close_down());
+              }));
+    EXPECT_EQ(vxp::played_sounds().back(), "resource 130");
+}
+
 TEST_F(MainWindowTest, QuitWhileAModalDialogRunsDoesNothing) {
     write_ini("");
     EXPECT_EQ(0, session([&](zVXMainWindow& window) {
@@ -400,6 +409,126 @@ TEST_F(MainWindowTest, NewInstanceCopiesOnlyWithOne) {
                                    "zVXMainWindow - data in new_instance not allocated");
                   }
               }));
+}
+
+// ---- resume and the page view
+
+struct ResumeCase {
+    const char* name;
+    const char* common;  // [COMMON] lines besides VellixPath
+    bool resumed;
+    int page, dpi, mode;
+};
+
+TEST_F(MainWindowTest, ResumeOpensTheLastDocumentOrShowsTheWelcomeView) {
+    plug_recording_views();
+    const ResumeCase cases[] = {
+        {"never read", "Resume=on\n", false, 0, 0, 0},
+        {"resume off", "Resume=off\nLastDoc=Manual.pdf\nLastPage=4\n", false, 0, 0, 0},
+        {"the last page", "Resume=on\nLastDoc=Manual.pdf\nLastPage=4\nZoomDPI=60\nDisplay=0\n",
+         true, 4, 60, zPDF::single_page},
+        // Display missing reads as 0: single pages.
+        {"a negative page opens page 1", "Resume=on\nLastDoc=Manual.pdf\nLastPage=-1\n", true, 1,
+         72, zPDF::single_page},
+        {"a page past the end", "Resume=on\nLastDoc=Manual.pdf\nLastPage=9999\nDisplay=2\n", true,
+         -1, 72, zPDF::facing_pages},
+        {"a zoom and a mode that cannot be",
+         "Resume=on\nLastDoc=Manual.pdf\nLastPage=2\nZoomDPI=5000\nDisplay=7\n", true, 2, 144,
+         zPDF::facing_pages},
+        {"a file that is not there", "Resume=on\nLastDoc=Nothing.pdf\nLastPage=2\n", false, 0, 0,
+         0},
+        {"a path out of the archive", "Resume=on\nLastDoc=../@/Manual.pdf\nLastPage=2\n", false, 0,
+         0, 0},
+        {"an absolute path", "Resume=on\nLastDoc=/@@/Manual.pdf\nLastPage=2\n", false, 0, 0, 0},
+        {"the case of the name differs", "Resume=on\nLastDoc=MANUAL.PDF\nLastPage=2\n", true, 2, 72,
+         zPDF::single_page},
+    };
+    for (const ResumeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // "@" the archive folder's name, "@@" its whole path: files that are there, reached
+        // from outside the archive.
+        std::string common = c.common;
+        const std::size_t whole = common.find("@@");
+        if (whole != std::string::npos) common.replace(whole, 2, archive_.string().substr(1));
+        const std::size_t name = common.find('@');
+        if (name != std::string::npos) common.replace(name, 1, archive_.filename().string());
+        ASSERT_TRUE(fs::exists(archive_ / "Manual.pdf"));
+        write_ini(common);
+        view_log.clear();
+        EXPECT_EQ(0, session([&](zVXMainWindow& window) {
+                      zVXPDFView& page = *window.get_page_view();
+                      zPDF* gadget = page.get_gadget();
+                      EXPECT_EQ(window.is_page_view_current(), c.resumed);
+                      EXPECT_EQ(page.has_document(), c.resumed);
+                      EXPECT_EQ(window.get_current_view() == window.get_welcome_view(), !c.resumed);
+                      if (!c.resumed) return;
+                      const int expected = c.page < 0 ? gadget->get_page_count() : c.page;
+                      EXPECT_EQ(gadget->get_current_page(), expected);
+                      EXPECT_EQ(gadget->get_dpi(), c.dpi);
+                      EXPECT_EQ(gadget->get_display_mode(), c.mode);
+                      EXPECT_TRUE(page.is_shown());
+                  }));
+        EXPECT_TRUE(boxes.shown().empty()) << "no prompt";
+        restart();
+    }
+}
+
+TEST_F(MainWindowTest, ThePageViewKeepsItsPlaceInTheSettings) {
+    write_ini("Resume=on\nLastDoc=Manual.pdf\nLastPage=2\n");
+    EXPECT_EQ(0, session([&](zVXMainWindow& window) {
+                  zVXPDFView& page = *window.get_page_view();
+                  ASSERT_TRUE(page.has_document());
+                  page.go_to_page(5);
+                  page.get_gadget()->set_zoom_dpi(100);
+                  page.get_gadget()->set_display_mode(zPDF::single_page);
+                  EXPECT_EQ(std::string(page.get_page_label().get_text().c_str()), "Manual p5");
+              }));
+    EXPECT_EQ(ini_value("COMMON", "LastDoc"), "Manual.pdf");
+    EXPECT_EQ(ini_value("COMMON", "LastPage"), "5");
+    EXPECT_EQ(ini_value("COMMON", "ZoomDPI"), "100");
+    EXPECT_EQ(ini_value("COMMON", "Display"), "0");
+}
+
+TEST_F(MainWindowTest, PagingMovesByTheDisplayModeWithinTheDocument) {
+    plug_recording_views();
+    write_ini("Resume=on\nLastDoc=Manual.pdf\nLastPage=1\n");
+    EXPECT_EQ(0, session([&](zVXMainWindow& window) {
+                  zVXPDFView& page = *window.get_page_view();
+                  zPDF* gadget = page.get_gadget();
+                  ASSERT_TRUE(window.is_page_view_current());
+                  const int count = gadget->get_page_count();
+                  gadget->set_display_mode(zPDF::facing_pages);
+                  page.next_page();
+                  EXPECT_EQ(gadget->get_current_page(), 3);
+                  page.previous_page();
+                  EXPECT_EQ(gadget->get_current_page(), 1);
+                  page.go_to_page(2);
+                  page.previous_page();  // facing on page 2: page 1
+                  EXPECT_EQ(gadget->get_current_page(), 1);
+                  gadget->set_display_mode(zPDF::single_page);
+                  page.next_page();
+                  EXPECT_EQ(gadget->get_current_page(), 2);
+                  page.go_to_page(zVXPDFView::last_page);
+                  EXPECT_EQ(gadget->get_current_page(), count);
+                  // Not current: the corners do nothing.
+                  window.show_view(zVXViewKind::options);
+                  page.previous_page();
+                  EXPECT_EQ(gadget->get_current_page(), count);
+              }));
+}
+
+TEST_F(MainWindowTest, ADamagedLastDocumentIsReportedAndTheWelcomeViewShows) {
+    plug_recording_views();
+    const vxp_test::TempDirectory shelf("vx-damaged-archive");
+    std::ofstream(shelf.file("Broken.pdf"), std::ios::binary) << "%PDF-1.2\nnot a document\n";
+    std::ofstream(ini_path(), std::ios::binary)
+        << "[COMMON]\nVellixPath=" << shelf.path() << "/\nResume=on\nLastDoc=Broken.pdf\n";
+    EXPECT_EQ(0, session([&](zVXMainWindow& window) {
+                  EXPECT_FALSE(window.get_page_view()->has_document());
+                  EXPECT_EQ(window.get_current_view(), window.get_welcome_view());
+                  EXPECT_FALSE(window.get_page_view()->is_shown());
+              }));
+    EXPECT_EQ(reporter.reports().size(), 1u);
 }
 
 }  // namespace

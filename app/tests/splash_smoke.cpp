@@ -127,15 +127,4 @@ TEST_F(SplashSmoke, StartUpShowsTheSplashWithItsStatusLinesAndClosesCleanly) {
     fs::remove_all(dir);
 }
 
-// The program itself over the same directory starts and closes with 0.
-TEST_F(SplashSmoke, TheProgramStartsOverTheGeneratedArchiveAndExitsZero) {
-    const fs::path dir = program_directory();
-    ASSERT_FALSE(dir.empty());
-    setenv("VX_PROGRAM_DIR", dir.c_str(), 1);
-    const ProgramResult result = run_program({VELLIX_ARCHIVE_PATH});
-    unsetenv("VX_PROGRAM_DIR");
-    EXPECT_EQ(result.status, 0);
-    fs::remove_all(dir);
-}
-
 }  // namespace

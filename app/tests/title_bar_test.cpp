@@ -206,10 +206,14 @@ TEST_F(TitleBarTest, ADoubleClickOnTheStripMaximisesAndRestores) {
 }
 
 TEST_F(TitleBarTest, MinimiseRestoresAMinimisedWindowAndQuitRunsTheAction) {
+    EXPECT_EQ(frame_face(0, 0, 1, 1).at(0, 0), colour_of("tb title.bmp"));
     bar_->minimise_or_restore();
     EXPECT_TRUE(window().is_minimised());
+    // Minimised, the strip draws nothing.
+    EXPECT_NE(frame_face(0, 0, 1, 1).at(0, 0), colour_of("tb title.bmp"));
     bar_->minimise_or_restore();
     EXPECT_FALSE(window().is_minimised());
+    EXPECT_EQ(frame_face(0, 0, 1, 1).at(0, 0), colour_of("tb title.bmp"));
     EXPECT_EQ(quits_, 0);
     run("press left " + at(bar_->get_quit_button()));
     EXPECT_EQ(quits_, 0);

@@ -1,0 +1,238 @@
+// The program on a real (virtual) X display over the generated tiny archive and skin: the
+// skinned main window shows, its title bar drags it, maximises and restores it, and its quit
+// button ends the program with exit code 0. Screenshots are left in the build tree
+// (main_window_785x570.png, main_window_1279x800.png) for a person to look at. Run by
+// with_display.sh.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/tests/display_test_support.h"
+#include "tools/tests/generated_archive.h"
+#include "tools/tests/generated_skin.h"
+#include "tools/tests/skin_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace display_test;
+
+// The program started in the background; killed if a test leaves it running.
+class Program {
+public:
+    explicit Program(const std::string& path) {
+        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        if (posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+    }
+    ~Program() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool started() const { return pid_ > 0; }
+    // The exit code once the program has ended by itself; -1 when it had not by the deadline.
+    int wait_for_exit() {
+        const std::uint32_t start = vxp::milliseconds();
+        while (pid_ > 0 && vxp::milliseconds() - start < deadline_ms) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            vxp::sleep_ms(20);
+        }
+        return -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Geometry&) const = default;
+};
+
+// xdotool's view of the window.
+Geometry geometry_of(const std::string& id) {
+    Geometry g;
+    const ProgramResult r = run_program({"xdotool", "getwindowgeometry", "--shell", id});
+    std::sscanf(r.out.c_str(), "WINDOW=%*d\nX=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &g.x, &g.y, &g.width,
+                &g.height);
+    return g;
+}
+
+template <class F>
+bool poll_until(F done) {
+    const std::uint32_t start = vxp::milliseconds();
+    while (!done()) {
+        if (vxp::milliseconds() - start >= deadline_ms) return false;
+        vxp::sleep_ms(20);
+    }
+    return true;
+}
+
+std::string wait_for_window(const std::string& title) {
+    std::string id;
+    poll_until([&] { return !(id = find_window_named(title)).empty(); });
+    return id;
+}
+
+void click(int x, int y) {
+    run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+    run({"xdotool", "mousedown", "1"});
+    run({"xdotool", "mouseup", "1"});
+}
+
+// Colours seen in a rectangle of the display: the book brings many, an empty window one.
+std::size_t colours_in(const Screenshot& shot, const Geometry& g) {
+    std::set<unsigned> seen;
+    for (int y = g.y; y < g.y + g.height; y += 4)
+        for (int x = g.x; x < g.x + g.width; x += 4) seen.insert(shot.at(x, y));
+    return seen.size();
+}
+
+// Waits until the window shows the book, and keeps the picture.
+bool shows_the_book(const Geometry& g, const std::string& name) {
+    Screenshot shot;
+    const bool drawn = poll_until([&] { return shot.take() && colours_in(shot, g) > 40; });
+    run({"import", "-window", "root", "-crop",
+         std::to_string(g.width) + "x" + std::to_string(g.height) + "+" + std::to_string(g.x) +
+             "+" + std::to_string(g.y),
+         "+repage", std::string(MAIN_WINDOW_SMOKE_OUTPUT_DIR) + "/" + name});
+    return drawn;
+}
+
+class MainWindowSmoke : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path archive = generated_archive::tiny_archive();
+        const fs::path skin = generated_skin::folder();
+        ASSERT_FALSE(archive.empty());
+        ASSERT_FALSE(skin.empty());
+        dir_ = archive_test::make_temp_dir("main-window-smoke");
+        for (const char* name : {"VXSearch.symbols", "VXSearch.issues", "browse.db"})
+            fs::copy_file(archive / name, dir_ / name);
+        for (const char* name : {"vellix.pak", "intro.pak"})
+            fs::copy_file(skin / name, dir_ / name);
+        archive_ = archive;
+        const skin_test::Pak pak =
+            skin_test::read_pak(archive_test::read_file(dir_ / "vellix.pak"));
+        const std::string bytes = archive_test::read_file(dir_ / "vellix.pak");
+        for (const skin_test::PakEntry& e : pak.entries)
+            if (e.key == "quit up.bmp")
+                button_width_ =
+                    skin_test::read_bmp(bytes.substr(e.first, e.last - e.first + 1)).width;
+        ASSERT_GT(button_width_, 0);
+        setenv("VX_PROGRAM_DIR", (dir_.string() + "/").c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("VX_PROGRAM_DIR");
+        fs::remove_all(dir_);
+    }
+    void write_ini(const std::string& position, const std::string& common = "") {
+        std::ofstream(dir_ / "VellixArchive.INI")
+            << "[COMMON]\nVellixPath=" << archive_.string() << "/\n"
+            << common << "[Position]\n"
+            << position;
+    }
+    std::string ini_text() { return archive_test::read_file(dir_ / "VellixArchive.INI"); }
+
+    fs::path dir_;
+    fs::path archive_;
+    int button_width_ = 0;
+};
+
+TEST_F(MainWindowSmoke, TheTitleBarMovesMaximisesRestoresAndQuits) {
+    write_ini("X=40\nY=30\n");
+    Program program(VELLIX_ARCHIVE_PATH);
+    ASSERT_TRUE(program.started());
+    const std::string id = wait_for_window("Vellix Archive");
+    ASSERT_FALSE(id.empty()) << "the main window did not show";
+    const Geometry start{40, 30, 785, 570};
+    ASSERT_TRUE(poll_until([&] { return geometry_of(id) == start; }));
+    EXPECT_TRUE(shows_the_book(start, "main_window_785x570.png"));
+
+    // Dragging the strip moves the window by as much as the pointer moved; the button is let go
+    // once the window has followed.
+    run({"xdotool", "mousemove", "140", "39"});
+    run({"xdotool", "mousedown", "1"});
+    run({"xdotool", "mousemove", "200", "79"});
+    const Geometry moved{100, 70, 785, 570};
+    EXPECT_TRUE(poll_until([&] { return geometry_of(id) == moved; }))
+        << "at " << geometry_of(id).x << ", " << geometry_of(id).y;
+    run({"xdotool", "mouseup", "1"});
+
+    // The maximise button, then the same button again.
+    const int b = button_width_;
+    const Geometry now = geometry_of(id);
+    click(now.x + now.width - 2 * b + b / 2, now.y + 9);
+    EXPECT_TRUE(poll_until([&] { return geometry_of(id).width == 1280; }));
+    const Geometry full = geometry_of(id);
+    click(full.x + full.width - 2 * b + b / 2, full.y + 9);
+    EXPECT_TRUE(poll_until([&] { return geometry_of(id) == moved; }));
+
+    // Maximised again and quit: the saved geometry is the restored one.
+    click(moved.x + moved.width - 2 * b + b / 2, moved.y + 9);
+    ASSERT_TRUE(poll_until([&] { return geometry_of(id).width == 1280; }));
+    const Geometry last = geometry_of(id);
+    click(last.x + last.width - b / 2, last.y + 9);
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    const std::string ini = ini_text();
+    EXPECT_NE(ini.find("X=100\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Y=70\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Width=785\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Height=570\n"), std::string::npos) << ini;
+}
+
+TEST_F(MainWindowSmoke, ALargeWindowShowsTheBookAndCtrlQEndsTheProgram) {
+    write_ini("X=0\nY=0\nWidth=1279\nHeight=800\n");
+    Program program(VELLIX_ARCHIVE_PATH);
+    ASSERT_TRUE(program.started());
+    const std::string id = wait_for_window("Vellix Archive");
+    ASSERT_FALSE(id.empty());
+    const Geometry large{0, 0, 1279, 800};
+    ASSERT_TRUE(poll_until([&] { return geometry_of(id) == large; }));
+    EXPECT_TRUE(shows_the_book(large, "main_window_1279x800.png"));
+    run({"xdotool", "mousemove", "600", "400"});
+    run({"xdotool", "key", "--window", id, "ctrl+q"});
+    EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+// Resumed on the manual: the page view shows its pages over the book.
+TEST_F(MainWindowSmoke, ResumeShowsTheLastPageRead) {
+    write_ini("X=0\nY=0\n", "Resume=on\nLastDoc=Manual.pdf\nLastPage=3\nZoomDPI=40\nDisplay=2\n");
+    Program program(VELLIX_ARCHIVE_PATH);
+    ASSERT_TRUE(program.started());
+    const std::string id = wait_for_window("Vellix Archive");
+    ASSERT_FALSE(id.empty());
+    const Geometry g{0, 0, 785, 570};
+    ASSERT_TRUE(poll_until([&] { return geometry_of(id) == g; }));
+    // The paper's white (the pages are parchment, the book's frame leather and wood).
+    Screenshot shot;
+    auto paper = [&](const Screenshot& s) {
+        int white = 0;
+        for (int y = 80; y < 500; y += 4)
+            for (int x = 60; x < 720; x += 4) white += s.at(x, y) == 0xFFFFFFu;
+        return white > 1000;
+    };
+    EXPECT_TRUE(poll_until([&] { return shot.take() && paper(shot); }));
+    run({"import", "-window", "root", "-crop", "785x570+0+0", "+repage",
+         std::string(MAIN_WINDOW_SMOKE_OUTPUT_DIR) + "/main_window_page.png"});
+    run({"xdotool", "key", "--window", id, "alt+F4"});
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    EXPECT_NE(ini_text().find("LastPage=3"), std::string::npos) << ini_text();
+}
+
+}  // namespace
