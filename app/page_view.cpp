@@ -224,7 +224,10 @@ bool zVXPDFView::resume() {
     const zString last = options->get_text("LastDoc");
     const int zoom = options->get_number("ZoomDPI");
     const int display = options->get_number("Display");
-    if (last == "NuLl" || !check_file(last, volume)) return false;
+    // A last document gone since the previous run is no reason to ask for a disc at start-up.
+    if (last == "NuLl" ||
+        find_issue_file(zVellixArchive::get_archive_path().c_str(), relative_form(last)).empty())
+        return false;
     resuming_ = true;
     try {
         show();
