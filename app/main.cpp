@@ -10,6 +10,7 @@
 #include "app/credits_view.h"
 #include "app/goto_popup.h"
 #include "app/main_window.h"
+#include "app/options_view.h"
 #include "app/ribbon_popup.h"
 #include "app/search_view.h"
 #include "app/splash.h"
@@ -48,6 +49,7 @@ void install_view_makers() {
     set_view_maker(zVXViewKind::ribbon, &make_ribbon_popup);
     set_view_maker(zVXViewKind::welcome, &make_welcome_view);
     set_view_maker(zVXViewKind::credits, &make_credits_view);
+    set_view_maker(zVXViewKind::options, &make_options_view);
 }
 
 }  // namespace
