@@ -221,6 +221,8 @@ TEST_F(SearchSmoke, ASearchShowsItsResultAndOpensItsPage) {
     click(okay_x, okay_y);
     EXPECT_TRUE(
         poll_until([&] { return shot.take() && count_colour(shot, window_box, paper) > 20000; }));
+    // Fitted to its height the whole page is in sight, with its hits' frames.
+    key(id, "ctrl+h");
     EXPECT_TRUE(poll_until([&] {
         return shot.take() && count_colour(shot, window_box, hit_blue) > 0;
     })) << "the page shows no marked hits";
