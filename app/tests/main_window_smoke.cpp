@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 
+#include "app/tests/program_under_test.h"
 #include "platform/clock.h"
 #include "platform/tests/display_test_support.h"
 #include "tools/tests/generated_archive.h"
@@ -26,38 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace display_test;
-
-// The program started in the background; killed if a test leaves it running.
-class Program {
-public:
-    explicit Program(const std::string& path) {
-        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-        if (posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = -1;
-    }
-    ~Program() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool started() const { return pid_ > 0; }
-    // The exit code once the program has ended by itself; -1 when it had not by the deadline.
-    int wait_for_exit() {
-        const std::uint32_t start = vxp::milliseconds();
-        while (pid_ > 0 && vxp::milliseconds() - start < deadline_ms) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            vxp::sleep_ms(20);
-        }
-        return -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
 
 struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
