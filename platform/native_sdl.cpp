@@ -179,6 +179,7 @@ public:
         SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
         SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
         SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         SDL_StartTextInput();
         previous_boxes_ = set_message_box_backend(&boxes_);
         return true;
@@ -198,6 +199,7 @@ public:
     void pump() override {
         SDL_Event e;
         while (SDL_PollEvent(&e) != 0) handle(e);
+        flush_motion();
         finish_batch();
     }
 
@@ -238,6 +240,10 @@ public:
             Rect{o.x, o.y, o.x + std::max(1, r.rect.width()), o.y + std::max(1, r.rect.height())};
         s.resizable = (r.style & ws::thick_frame) != 0;
         s.requested_positions.push_back(o);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11)
+            x_windows_[static_cast<unsigned long>(info.info.x11.window)] = r.native_id;
         return true;
     }
 
@@ -245,6 +251,8 @@ public:
         if (r.native == nullptr) return;
         detail::WindowMemory::take_back(r.native_id);
         SDL_DestroyWindow(static_cast<SDL_Window*>(r.native));
+        std::erase_if(x_windows_, [&](const auto& entry) { return entry.second == r.native_id; });
+        if (motion_.pending && motion_.window == r.handle) motion_.pending = false;
         states_.erase(r.native_id);
         r.native = nullptr;
         r.native_id = 0;
@@ -337,7 +345,14 @@ private:
             return;
         }
         switch (e.type) {
+            case SDL_SYSWMEVENT:
+                system_event(e.syswm);
+                break;
             case SDL_MOUSEMOTION:
+                if (motion_.pending && motion_.window == window_of(e.motion.windowID)) {
+                    flush_motion();
+                    break;
+                }
                 input_mouse_move(window_of(e.motion.windowID), e.motion.x, e.motion.y);
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -419,6 +434,31 @@ private:
         }
     }
 
+    // SDL gives pointer motion relative to the window, as the server saw it, and drops a motion
+    // that leaves the pointer at the same place in the window. A window dragged by the pointer
+    // follows it, so an equal second step would go unseen, and a step before the server has
+    // moved the window is relative to where it was. The X event under each motion has the
+    // pointer's place on the screen: the motion is taken from that, against the origin the
+    // window system has recorded, whether SDL passes it on or not.
+    void system_event(const SDL_SysWMEvent& e) {
+        flush_motion();
+        if (e.msg == nullptr || e.msg->subsystem != SDL_SYSWM_X11) return;
+        const XEvent& x = e.msg->msg.x11.event;
+        if (x.type != MotionNotify || !x.xmotion.same_screen) return;
+        auto it = x_windows_.find(static_cast<unsigned long>(x.xmotion.window));
+        if (it == x_windows_.end()) return;
+        WindowHandle h = window_of(it->second);
+        if (!h) return;
+        motion_ = PendingMotion{h, Point{x.xmotion.x_root, x.xmotion.y_root}, true};
+    }
+
+    void flush_motion() {
+        if (!motion_.pending) return;
+        motion_.pending = false;
+        Point p = motion_.screen;
+        if (screen_to_client(motion_.window, p)) input_mouse_move(motion_.window, p.x, p.y);
+    }
+
     void window_event(const SDL_WindowEvent& e) {
         WindowHandle h = window_of(e.windowID);
         if (!h) return;
@@ -490,6 +530,13 @@ private:
     WindowHandle drop_window_;
     std::vector<std::string> drop_files_;
     bool focus_lost_ = false;
+    struct PendingMotion {
+        WindowHandle window;
+        Point screen;
+        bool pending = false;
+    };
+    PendingMotion motion_;
+    std::map<unsigned long, std::uint32_t> x_windows_;  // X window to SDL window id
 };
 
 std::unique_ptr<SdlBackend>& backend_slot() {

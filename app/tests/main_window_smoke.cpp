@@ -15,6 +15,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/tests/program_under_test.h"
 #include "platform/clock.h"
@@ -163,6 +164,55 @@ TEST_F(MainWindowSmoke, TheTitleBarMovesMaximisesRestoresAndQuits) {
     EXPECT_NE(ini.find("Y=70\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Width=785\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Height=570\n"), std::string::npos) << ini;
+}
+
+// A drag made of several motions, sent without waiting for the window to follow each one, ends
+// with the window moved by the pointer's whole displacement; equal steps leave the pointer at the
+// same place in the window, which the display's events alone do not tell apart from no motion.
+TEST_F(MainWindowSmoke, ADragOfSeveralMotionsMovesTheWindowByTheWholeDisplacement) {
+    struct Step {
+        int dx, dy;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"two alike, right and down", {{40, 20}, {40, 20}}},
+        {"three, back and forth", {{-50, 10}, {80, -30}, {20, 25}}},
+        {"five, up and left", {{-10, 0}, {0, -10}, {-30, -5}, {-30, -5}, {-40, 10}}},
+    };
+    write_ini("X=300\nY=200\n");
+    Program program(VELLIX_ARCHIVE_PATH);
+    ASSERT_TRUE(program.started());
+    const std::string id = wait_for_window("Vellix Archive");
+    ASSERT_FALSE(id.empty());
+    Geometry at{300, 200, 785, 570};
+    ASSERT_TRUE(poll_until([&] { return geometry_of(id) == at; }));
+    int grab = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each press away from the last release, which would make it a double click.
+        int px = at.x + grab, py = at.y + 9;
+        grab += 80;
+        run({"xdotool", "mousemove", std::to_string(px), std::to_string(py)});
+        run({"xdotool", "mousedown", "1"});
+        Geometry want = at;
+        for (const Step& s : c.steps) {
+            px += s.dx;
+            py += s.dy;
+            want.x += s.dx;
+            want.y += s.dy;
+            run({"xdotool", "mousemove", std::to_string(px), std::to_string(py)});
+        }
+        EXPECT_TRUE(poll_until([&] { return geometry_of(id) == want; }))
+            << "at " << geometry_of(id).x << ", " << geometry_of(id).y << " instead of " << want.x
+            << ", " << want.y;
+        run({"xdotool", "mouseup", "1"});
+        at = geometry_of(id);
+    }
+    run({"xdotool", "key", "--window", id, "ctrl+q"});
+    EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
 TEST_F(MainWindowSmoke, ALargeWindowShowsTheBookAndCtrlQEndsTheProgram) {
