@@ -26,7 +26,7 @@
 // The updater channel: "Updater.ini" in the program's directory, read through on every call.
 zIni updater_ini();
 // Writes COMMON's "UCFile" as the program's directory followed by "UPDATERCLIENT.EXE" when the
-// key is missing. Start-up calls it; the update check does too.
+// key is missing. The update check calls it before it starts the updater.
 void prepare_updater_ini();
 
 class zUpdaterAPI : public zWindowCore {
