@@ -254,4 +254,58 @@ TEST_F(MainWindowSmoke, ResumeShowsTheLastPageRead) {
     EXPECT_NE(ini_text().find("LastPage=3"), std::string::npos) << ini_text();
 }
 
+// Dark pixels of the skinned buttons' faces inside a box; parchment and paper have none.
+int dark_pixels(const Screenshot& shot, int x0, int y0, int x1, int y1) {
+    int dark = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned c = shot.at(x, y);
+            if (((c >> 16) & 0xFF) < 0x90 && ((c >> 8) & 0xFF) < 0x70 && (c & 0xFF) < 0x60) ++dark;
+        }
+    return dark;
+}
+
+// Pixels that differ between two pictures of the book's pages.
+int changed_pixels(const Screenshot& a, const Screenshot& b) {
+    int changed = 0;
+    for (int y = 80; y < 500; y += 2)
+        for (int x = 60; x < 720; x += 2) changed += a.at(x, y) != b.at(x, y);
+    return changed;
+}
+
+// A first start, with no settings file at all: the welcome view with its OK button on the right
+// page; Ctrl+D shows the credits instead and Escape closes them again.
+TEST_F(MainWindowSmoke, AFirstStartShowsTheWelcomeViewAndTheCreditsOpenAndClose) {
+    Program program(VELLIX_ARCHIVE_PATH);
+    ASSERT_TRUE(program.started());
+    const std::string id = wait_for_window("Vellix Archive");
+    ASSERT_FALSE(id.empty());
+    const Geometry g{0, 0, 785, 570};
+    ASSERT_TRUE(poll_until([&] { return geometry_of(id) == g; }));
+    // The welcome view's OK button stands at the right page's foot, (621, 468) to (681, 488).
+    Screenshot welcome;
+    EXPECT_TRUE(poll_until([&] {
+        return welcome.take() && dark_pixels(welcome, 621, 468, 681, 488) > 300;
+    })) << "no welcome view on a first start";
+    run({"import", "-window", "root", "-crop", "785x570+0+0", "+repage",
+         std::string(MAIN_WINDOW_SMOKE_OUTPUT_DIR) + "/main_window_welcome.png"});
+
+    run({"xdotool", "key", "--window", id, "ctrl+d"});
+    Screenshot credits;
+    EXPECT_TRUE(poll_until([&] {
+        return credits.take() && changed_pixels(welcome, credits) > 2000;
+    })) << "Ctrl+D showed no credits";
+    run({"import", "-window", "root", "-crop", "785x570+0+0", "+repage",
+         std::string(MAIN_WINDOW_SMOKE_OUTPUT_DIR) + "/main_window_credits.png"});
+
+    run({"xdotool", "key", "--window", id, "Escape"});
+    Screenshot after;
+    EXPECT_TRUE(poll_until([&] { return after.take() && changed_pixels(credits, after) > 2000; }))
+        << "Escape left the credits shown";
+
+    run({"xdotool", "key", "--window", id, "ctrl+q"});
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    EXPECT_TRUE(fs::exists(dir_ / "VellixArchive.INI")) << "the settings were not written";
+}
+
 }  // namespace
