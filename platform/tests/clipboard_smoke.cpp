@@ -51,10 +51,17 @@ TEST_F(ClipboardSmoke, RoundTripThroughTheDisplay) {
 
 TEST_F(ClipboardSmoke, TextFromAnotherProgramAndEmptying) {
     ASSERT_EQ(SDL_SetClipboardText("caf\xc3\xa9\nsnow \xe2\x98\x83"), 0);
-    ASSERT_TRUE(open_clipboard());
+    // SDL's connection to the display is another client: the server may answer who owns the
+    // selection before it has taken SDL's claim, which a program on its own never meets.
+    const std::string expected("caf\xe9\r\nsnow ?\0", 13);
     std::string block;
-    ASSERT_TRUE(get_clipboard_text(block));
-    EXPECT_EQ(block, std::string("caf\xe9\r\nsnow ?\0", 13));
+    EXPECT_TRUE(display_test::pump_until([&] {
+        if (!open_clipboard()) return false;
+        const bool read = get_clipboard_text(block);
+        close_clipboard();
+        return read && block == expected;
+    })) << block;
+    ASSERT_TRUE(open_clipboard());
     ASSERT_TRUE(empty_clipboard());
     EXPECT_FALSE(get_clipboard_text(block));
     ASSERT_TRUE(close_clipboard());
