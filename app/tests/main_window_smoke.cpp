@@ -197,6 +197,8 @@ TEST_F(MainWindowSmoke, ADragOfSeveralMotionsMovesTheWindowByTheWholeDisplacemen
         grab += 80;
         run({"xdotool", "mousemove", std::to_string(px), std::to_string(py)});
         run({"xdotool", "mousedown", "1"});
+        // Each motion once the window has followed the one before: a motion that repeats the
+        // pointer's place inside the moved window must move it on as well.
         Geometry want = at;
         for (const Step& s : c.steps) {
             px += s.dx;
@@ -204,10 +206,10 @@ TEST_F(MainWindowSmoke, ADragOfSeveralMotionsMovesTheWindowByTheWholeDisplacemen
             want.x += s.dx;
             want.y += s.dy;
             run({"xdotool", "mousemove", std::to_string(px), std::to_string(py)});
+            EXPECT_TRUE(poll_until([&] { return geometry_of(id) == want; }))
+                << "at " << geometry_of(id).x << ", " << geometry_of(id).y << " instead of "
+                << want.x << ", " << want.y;
         }
-        EXPECT_TRUE(poll_until([&] { return geometry_of(id) == want; }))
-            << "at " << geometry_of(id).x << ", " << geometry_of(id).y << " instead of " << want.x
-            << ", " << want.y;
         run({"xdotool", "mouseup", "1"});
         at = geometry_of(id);
     }

@@ -167,7 +167,8 @@ TEST_F(PageViewSmoke, PagesThroughAnIssueAndOnToTheNext) {
 
     // Ctrl+1: the single page, centred.
     ASSERT_TRUE(key_changes_the_page(id, "ctrl+1", shot));
-    ASSERT_GT(paper(shot), 2000);
+    ASSERT_TRUE(Program::poll([&] { return shot.take() && paper(shot) > 2000; }))
+        << "no single page shown";
     keep("page_view_single.png");
 
     run({"xdotool", "key", "--window", id, "alt+F4"});
