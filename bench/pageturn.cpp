@@ -31,9 +31,7 @@
 #include "platform/input.h"
 #include "platform/message_box.h"
 #include "platform/window_system.h"
-#include "resources/resources.h"
 #include "system/application.h"
-#include "system/sound.h"
 
 #ifndef MKARCHIVE_PATH
 #define MKARCHIVE_PATH "mkarchive"
@@ -74,10 +72,6 @@ void run_tool(const std::string& command) {
     std::printf("making: %s\n", command.c_str());
     std::fflush(stdout);
     if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
-}
-
-bool program_wave(std::uint16_t id, const unsigned char** data, std::uint32_t* size) {
-    return find_resource(zResourceKind::wave, id, data, size);
 }
 
 zObjectBase* convert_records(const zDataBlock& block, bool* handled, zDataBlockFunc*) {
@@ -192,7 +186,6 @@ int run(const Options& o, const char* argv0) {
 
     vxp::HeadlessMessageBoxes boxes;
     vxp::set_message_box_backend(&boxes);
-    set_wave_lookup(&program_wave);
     add_block_converter(new zDataBlockFunc(&convert_records));
     set_startup_window_maker(nullptr);
     set_main_window_maker(&make_main_window);
