@@ -2,7 +2,10 @@
 // skin: resumed on issue 1 in facing pages, paged on with the keyboard to its last page and on
 // across the issue boundary to issue 2, then switched to a single page. The screenshots are left
 // in the build tree (page_view_facing.png, page_view_last.png, page_view_next_issue.png,
-// page_view_single.png) for a person to look at. Run by with_display.sh.
+// page_view_single.png) for a person to look at. A second run turns the pages of issue 1 with
+// the keyboard and the go-to popup, goes to facing pages, quits and starts
+// again on the same spread (page_view_turn_single.png, page_view_turn_facing.png,
+// page_view_turn_resumed.png). Run by with_display.sh.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -91,6 +94,14 @@ int differences(const Screenshot& a, const Screenshot& b) {
     return n;
 }
 
+// Differences inside the book's pages only: a highlighted button outside them does not count.
+int page_differences(const Screenshot& a, const Screenshot& b) {
+    int n = 0;
+    for (int y = top; y < bottom; y += 2)
+        for (int x = left; x < right; x += 2) n += a.at(x, y) != b.at(x, y);
+    return n;
+}
+
 void keep(const std::string& name) {
     run({"import", "-window", "root", "-crop", "785x570+0+0", "+repage",
          std::string(PAGE_VIEW_SMOKE_OUTPUT_DIR) + "/" + name});
@@ -129,7 +140,28 @@ protected:
         return Program::poll([&] { return shot.take() && differences(before, shot) > 200; });
     }
 
+    // Waits for the pages to change from the picture before, then for two shots alike in a
+    // row (an opening popup or a render in progress has stopped moving).
+    static bool pages_change(const Screenshot& before, Screenshot& shot) {
+        if (!Program::poll([&] { return shot.take() && page_differences(before, shot) > 200; }))
+            return false;
+        Screenshot last = shot;
+        return Program::poll([&] {
+            if (!shot.take()) return false;
+            const bool still = differences(last, shot) == 0;
+            last = shot;
+            return still;
+        });
+    }
+
+    void write_ini(const std::string& common) {
+        std::ofstream(dir_ / "VellixArchive.INI")
+            << "[COMMON]\nVellixPath=" << archive_.string() << "/\n"
+            << common << "[Position]\nX=0\nY=0\nWidth=785\nHeight=570\n";
+    }
+
     fs::path dir_;
+    fs::path archive_ = generated_archive::tiny_archive();
 };
 
 TEST_F(PageViewSmoke, PagesThroughAnIssueAndOnToTheNext) {
@@ -177,6 +209,75 @@ TEST_F(PageViewSmoke, PagesThroughAnIssueAndOnToTheNext) {
     EXPECT_NE(ini.find("LastDoc=Vlxq002.pdf"), std::string::npos) << ini;
     EXPECT_NE(ini.find("LastPage=1\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Display=0\n"), std::string::npos) << ini;
+}
+
+// Issue 1 (four pages) from page 1: Page Down to 2 and 3, the go-to popup's
+// typed page to 4 (the field's number runs two behind), Ctrl+2 to facing pages, where page 4
+// stands alone on the left; after a restart the same spread is back.
+TEST_F(PageViewSmoke, TurnsPagesAndResumesOnTheSameSpread) {
+    write_ini("Resume=on\nLastDoc=Vlxq001.pdf\nLastPage=1\nZoomDPI=38\nDisplay=0\n");
+    const int spine = (left + right) / 2;
+    Screenshot facing;
+    {
+        Program program(VELLIX_ARCHIVE_PATH);
+        ASSERT_TRUE(program.started());
+        std::string id;
+        ASSERT_TRUE(Program::poll([&] {
+            return !(id = find_window_named("Vellix Archive")).empty();
+        })) << "the main window did not show";
+        run({"xdotool", "mousemove", "400", "560"});
+        Screenshot shot;
+        ASSERT_TRUE(Program::poll([&] { return shot.take() && paper(shot) > 2000; }))
+            << "no page on the book";
+        keep("page_view_turn_single.png");
+        const Screenshot page1 = shot;
+
+        run({"xdotool", "key", "--window", id, "Next"});
+        ASSERT_TRUE(pages_change(page1, shot)) << "Page Down did not turn the page";
+        const Screenshot page2 = shot;
+
+        run({"xdotool", "key", "--window", id, "Next"});
+        ASSERT_TRUE(pages_change(page2, shot)) << "Page Down did not turn the page";
+        const Screenshot page3 = shot;
+        EXPECT_GT(page_differences(page1, page3), 200);
+
+        run({"xdotool", "key", "--window", id, "ctrl+g"});
+        ASSERT_TRUE(pages_change(page3, shot)) << "the go-to popup did not open";
+        run({"xdotool", "type", "--window", id, "2"});
+        run({"xdotool", "key", "--window", id, "Return"});
+        ASSERT_TRUE(Program::poll([&] { return shot.take() && paper(shot) > 2000; }));
+
+        // Page 4, the last and even one, alone on the left of the spread.
+        run({"xdotool", "key", "--window", id, "ctrl+2"});
+        ASSERT_TRUE(Program::poll([&] {
+            return shot.take() && paper_in(shot, left, spine) > 2000 &&
+                   paper_in(shot, spine + 20, right) < 50;
+        })) << "page 4 is not alone on the left in facing pages";
+        ASSERT_TRUE(pages_change(page3, shot));
+        keep("page_view_turn_facing.png");
+        facing = shot;
+
+        run({"xdotool", "key", "--window", id, "alt+F4"});
+        ASSERT_EQ(program.wait_for_exit(), 0);
+    }
+    const std::string ini = ini_text();
+    EXPECT_NE(ini.find("LastDoc=Vlxq001.pdf"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("LastPage=4\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Display=2\n"), std::string::npos) << ini;
+
+    // The same spread, label and all, in the new run.
+    Program program(VELLIX_ARCHIVE_PATH);
+    ASSERT_TRUE(program.started());
+    std::string id;
+    ASSERT_TRUE(Program::poll([&] { return !(id = find_window_named("Vellix Archive")).empty(); }))
+        << "the main window did not show again";
+    run({"xdotool", "mousemove", "400", "560"});
+    Screenshot shot;
+    EXPECT_TRUE(Program::poll([&] { return shot.take() && differences(facing, shot) < 20; }))
+        << "the new run does not show the spread it was left on";
+    keep("page_view_turn_resumed.png");
+    run({"xdotool", "key", "--window", id, "alt+F4"});
+    EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
 }  // namespace
