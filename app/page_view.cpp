@@ -5,12 +5,14 @@
 
 #include "app/application.h"
 #include "app/archive_prompt.h"
+#include "app/chrome.h"
 #include "app/chrome_geometry.h"
 #include "app/issue_files.h"
 #include "app/keyboard.h"
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/page_printing.h"
+#include "app/skin.h"
 #include "archive/article.h"
 #include "archive/issue_numbers.h"
 #include "archive/search_engine.h"
@@ -128,6 +130,12 @@ void zVXPDFView::show() {
         if (!shown_) {
             window.add_drawable(&page_label_);
             window.add_drawable(gadget_);
+            // The page-turning corners stand inside the page tiles: they stay above the pages.
+            if (zVXChrome* chrome = window.get_chrome()) {
+                for (zVXButton* corner : {chrome->get_previous_corner(), chrome->get_next_corner()})
+                    if (corner != nullptr && window.remove_drawable(corner) != nullptr)
+                        window.add_drawable(corner);
+            }
             shown_ = true;
         }
         layout();

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/chrome.h"
 #include "app/issue_files.h"
 #include "app/keyboard.h"
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/page_printing.h"
+#include "app/skin.h"
 #include "app/tests/main_window_support.h"
 #include "archive/article.h"
 #include "archive/search_engine.h"
@@ -208,6 +210,31 @@ TEST_F(PageViewTest, PagesByTwoInFacingModeAndByOneInSingleMode) {
         ASSERT_FALSE(window.is_page_view_current());
         view.next_page();
         view.previous_page();
+        EXPECT_EQ(view.get_gadget()->get_current_page(), 2);
+    });
+}
+
+// The page-turning corners stand inside the page tiles, where the page gadget lies: clicked while
+// a page shows, they still turn it.
+TEST_F(PageViewTest, TheCornersTurnThePageTheyStandOn) {
+    write_ini("");
+    session([&](zVXMainWindow& window) {
+        zVXPDFView& view = open(window, "Vlxq001.pdf", 2);
+        view.get_gadget()->set_display_mode(zPDF::single_page);
+        ASSERT_TRUE(window.is_page_view_current());
+        const auto click = [&](const zDrawBase& corner) {
+            int left = 0, top = 0, right = 0, bottom = 0;
+            corner.get_bounds(left, top, right, bottom);
+            int x = (left + right) / 2, y = (top + bottom) / 2;
+            corner.parent_to_window(x, y);
+            vxp::input_mouse_move(window.get_window(), x, y);
+            vxp::input_mouse_button(window.get_window(), vxp::MouseButton::left, true, x, y);
+            vxp::input_mouse_button(window.get_window(), vxp::MouseButton::left, false, x, y);
+            pump_messages(false, 0);
+        };
+        click(*window.get_chrome()->get_next_corner());
+        EXPECT_EQ(view.get_gadget()->get_current_page(), 3);
+        click(*window.get_chrome()->get_previous_corner());
         EXPECT_EQ(view.get_gadget()->get_current_page(), 2);
     });
 }
