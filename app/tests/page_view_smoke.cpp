@@ -3,7 +3,7 @@
 // across the issue boundary to issue 2, then switched to a single page. The screenshots are left
 // in the build tree (page_view_facing.png, page_view_last.png, page_view_next_issue.png,
 // page_view_single.png) for a person to look at. A second run turns the pages of issue 1 with
-// the keyboard and the go-to popup, goes to facing pages, quits and starts
+// the keyboard, the page-corner button and the go-to popup, goes to facing pages, quits and starts
 // again on the same spread (page_view_turn_single.png, page_view_turn_facing.png,
 // page_view_turn_resumed.png). Run by with_display.sh.
 
@@ -211,7 +211,7 @@ TEST_F(PageViewSmoke, PagesThroughAnIssueAndOnToTheNext) {
     EXPECT_NE(ini.find("Display=0\n"), std::string::npos) << ini;
 }
 
-// Issue 1 (four pages) from page 1: Page Down to 2 and 3, the go-to popup's
+// Issue 1 (four pages) from page 1: Page Down to 2, the next-page corner to 3, the go-to popup's
 // typed page to 4 (the field's number runs two behind), Ctrl+2 to facing pages, where page 4
 // stands alone on the left; after a restart the same spread is back.
 TEST_F(PageViewSmoke, TurnsPagesAndResumesOnTheSameSpread) {
@@ -236,8 +236,24 @@ TEST_F(PageViewSmoke, TurnsPagesAndResumesOnTheSameSpread) {
         ASSERT_TRUE(pages_change(page1, shot)) << "Page Down did not turn the page";
         const Screenshot page2 = shot;
 
-        run({"xdotool", "key", "--window", id, "Next"});
-        ASSERT_TRUE(pages_change(page2, shot)) << "Page Down did not turn the page";
+        // The next-page corner at (R - 46, B - 41) of the book; pointed at first, so that its
+        // highlight is in the picture before the click.
+        const std::string corner_x = std::to_string(right - 46 + 32);
+        const std::string corner_y = std::to_string(bottom - 41 + 30);
+        run({"xdotool", "mousemove", corner_x, corner_y});
+        Screenshot pointed = page2;
+        ASSERT_TRUE(Program::poll([&] {
+            if (!shot.take()) return false;
+            const bool still = differences(pointed, shot) == 0;
+            pointed = shot;
+            return still;
+        }));
+        run({"xdotool", "mousedown", "1"});
+        run({"xdotool", "mouseup", "1"});
+        const bool turned = pages_change(pointed, shot);
+        if (!turned) keep("page_view_turn_corner_failed.png");
+        ASSERT_TRUE(turned) << "the page corner did not turn the page";
+        run({"xdotool", "mousemove", "400", "560"});
         const Screenshot page3 = shot;
         EXPECT_GT(page_differences(page1, page3), 200);
 
