@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -141,7 +142,9 @@ struct Shown {
     std::string title;
     Rect rect;
     double mapped = -1, first_frame = -1;
-    bool touched = false;  // drawn inside since the last look at its pixels
+    // When it was last drawn inside since the last look at its pixels: of the drawings read
+    // together the latest, so that the time never comes before the frame.
+    double touched = -1;
 };
 
 // What one start of a program gave: the times from exec, in ms.
@@ -218,7 +221,6 @@ public:
                 }
             }
             // Every event at hand, then one look at each window drawn in.
-            double drawn_at = -1;
             while (XPending(display_) > 0) {
                 XEvent e;
                 XNextEvent(display_, &e);
@@ -244,15 +246,14 @@ public:
                     const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(e);
                     const Rect area{d.area.x, d.area.y, d.area.width, d.area.height};
                     for (auto& [id, s] : windows) {
-                        if (s.first_frame >= 0 || !s.rect.meets(area)) continue;
-                        s.touched = true;
-                        if (drawn_at < 0) drawn_at = at;
+                        if (s.first_frame < 0 && s.rect.meets(area)) s.touched = at;
                     }
                 }
             }
             for (auto& [id, s] : windows) {
-                if (!s.touched) continue;
-                s.touched = false;
+                if (s.touched < 0) continue;
+                const double drawn_at = s.touched;
+                s.touched = -1;
                 std::vector<std::uint8_t> rgb;
                 const Rect seen = clipped(s.rect);
                 if (!read_pixels(seen, &rgb) || uniform(rgb)) continue;
@@ -335,9 +336,14 @@ private:
         if (image == nullptr) return false;
         rgb->resize(static_cast<std::size_t>(r.width) * r.height * 3);
         std::uint8_t* out = rgb->data();
+        // 32-bit pixels are read in place: XGetPixel would cost the observer milliseconds a
+        // look, while the program it watches goes on.
+        const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
         for (int y = 0; y < r.height; ++y) {
+            const auto* row =
+                reinterpret_cast<const std::uint32_t*>(image->data + y * image->bytes_per_line);
             for (int x = 0; x < r.width; ++x) {
-                const unsigned long p = XGetPixel(image, x, y);
+                const unsigned long p = direct ? row[x] : XGetPixel(image, x, y);
                 *out++ = static_cast<std::uint8_t>((p & image->red_mask) >> 16);
                 *out++ = static_cast<std::uint8_t>((p & image->green_mask) >> 8);
                 *out++ = static_cast<std::uint8_t>(p & image->blue_mask);
