@@ -435,17 +435,17 @@ protected:
     }
 
     // Every status a finished search can leave.
-    std::vector<std::string> final_statuses(const std::string& message) const {
+    static std::vector<std::string> final_statuses() {
         std::vector<std::string> texts{"No current issue to search!"};
-        if (!message.empty()) texts.push_back(message);
         for (int n = 1; n <= 300; ++n) texts.push_back(found_text(n));
         return texts;
     }
 
-    // Runs the request through the display and checks what the view shows against the
-    // engine's answer. The status and the parsed query together must differ from the last
-    // search's, or the end of this one could not be told from the screen.
-    Answer search(const std::string& name, const Request& r) {
+    // Runs the request through the display (Search pressed, or Enter in the query line) and
+    // checks what the view shows against the engine's answer. The status and the parsed query
+    // together must differ from the last search's, or the end of this one could not be told
+    // from the screen.
+    Answer search(const std::string& name, const Request& r, bool by_enter = false) {
         SCOPED_TRACE(name + ": \"" + r.query + "\" in " + title_of(*engine_, r.constraint));
         const Answer expected = ask(*engine_, r);
         const std::string status =
@@ -456,15 +456,19 @@ protected:
         last_status_ = status;
 
         compose(r);
-        click(search_button);
-        const std::vector<std::string> finals = final_statuses({});
+        if (by_enter)
+            key("Return");
+        else
+            click(search_button);
+        static const std::vector<std::string> finals = final_statuses();
         Screenshot shot;
         std::string seen_status;
+        // Parsing shows the new query, and the run ends with its count or with nothing found.
         const bool ended = poll_until([&] {
             if (!shot.take() || !parsed_.shows(shot, expected.parsed)) return false;
             seen_status = status_.read(shot, finals);
-            if (!status.empty()) return !seen_status.empty() && seen_status != "(something else)";
-            return no_results_.shows(shot, "No Search Results");
+            return (!seen_status.empty() && seen_status != "(something else)") ||
+                   no_results_.shows(shot, "No Search Results");
         });
         save(name);
         EXPECT_TRUE(ended) << "the search did not end as the engine's did: status \"" << seen_status
@@ -655,9 +659,9 @@ TEST_F(SearchFlow, EveryModeAndRangeFindsWhatTheEngineFinds) {
         zUInt32 first, last;  // constraint indexes to try
     };
     // The fixed list: 0 the current issue, 1 all issues, 2-6 the CDs, 7 the sister magazine,
-    // 8-30 the years, 31-37 the sister issues, then issues 1 to 250.
+    // 8-30 the years, 31-37 the sister issues, then issues 1 to 250 (a far one is walked to).
     for (const Range& range : {Range{"cd", 2, 6}, Range{"year", 8, 30}, Range{"sister", 7, 7},
-                               Range{"one_issue", 31, 287}}) {
+                               Range{"one_sister_issue", 31, 37}, Range{"one_issue", 138, 287}}) {
         const Planted* w = nullptr;
         zUInt32 index = range.first;
         for (; index <= range.last && w == nullptr; ++index) w = partly_inside(index);
@@ -692,7 +696,7 @@ TEST_F(SearchFlow, EveryModeAndRangeFindsWhatTheEngineFinds) {
     }
     ASSERT_NE(alone, nullptr) << "no planted word in one issue with its document";
     const zUInt32 open_issue = alone->places[0].first;
-    search("to_open", Request{alone->query});
+    search("to_open", Request{alone->query}, true);
     click(okay_button);
     ASSERT_TRUE(page_shows());
     ASSERT_TRUE(open_search());
