@@ -516,17 +516,6 @@ protected:
 
     // The planted item's pages, as the results count them.
     static std::size_t pages_of(const Planted& p) { return p.places.size(); }
-    // A planted word with places both inside and outside the issues [first, last].
-    const Planted* word_partly_in(zUInt32 first, zUInt32 last) const {
-        for (const Planted& p : planted_) {
-            if (p.kind != "word") continue;
-            bool in = false, out = false;
-            for (const auto& place : p.places)
-                (place.first >= first && place.first <= last ? in : out) = true;
-            if (in && out) return &p;
-        }
-        return nullptr;
-    }
 
     fs::path skin_, archive_, dir_;
     std::unique_ptr<zFileSystem> file_system_;
@@ -596,7 +585,7 @@ TEST_F(SearchFlow, EveryModeAndRangeFindsWhatTheEngineFinds) {
     std::swap(phrase_words[0], phrase_words[1]);
     std::string shuffled;
     for (const std::string& w : phrase_words) shuffled += (shuffled.empty() ? "" : " ") + w;
-    search("phrase_out_of_order", Request{shuffled, mode_phrase});
+    EXPECT_TRUE(search("phrase_out_of_order", Request{shuffled, mode_phrase}).pages.empty());
 
     // ---- titles instead of the text: a word of a found article's title
     engine_->parse_query(zString(busy->query.c_str()), mode_all);
