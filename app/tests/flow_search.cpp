@@ -452,6 +452,8 @@ protected:
             expected.pages.empty() ? std::string() : found_text(expected.pages.size());
         EXPECT_TRUE(expected.parsed != last_parsed_ || status != last_status_)
             << "the search cannot be told from the one before it";
+        const bool same_parsed = expected.parsed == last_parsed_;
+        const std::string last_status = last_status_;
         last_parsed_ = expected.parsed;
         last_status_ = status;
 
@@ -463,12 +465,14 @@ protected:
         static const std::vector<std::string> finals = final_statuses();
         Screenshot shot;
         std::string seen_status;
-        // Parsing shows the new query, and the run ends with its count or with nothing found.
+        // Parsing shows the new query, and the run ends with its count or with nothing found;
+        // while the query is the last one's, the end is the first screen that is not the last.
         const bool ended = poll_until([&] {
             if (!shot.take() || !parsed_.shows(shot, expected.parsed)) return false;
             seen_status = status_.read(shot, finals);
-            return (!seen_status.empty() && seen_status != "(something else)") ||
-                   no_results_.shows(shot, "No Search Results");
+            const bool done = (!seen_status.empty() && seen_status != "(something else)") ||
+                              no_results_.shows(shot, "No Search Results");
+            return done && !(same_parsed && seen_status == last_status);
         });
         save(name);
         EXPECT_TRUE(ended) << "the search did not end as the engine's did: status \"" << seen_status
