@@ -1,8 +1,8 @@
 // End to end through the display: the archive path holds issue 1 but not issue 2, so paging on
-// from issue 1's last page asks for the archive's location. Cancel keeps issue 1's page and the
-// line shows the archive path again; the right folder typed into the prompt's line opens issue 2
-// and is saved as the archive path, which the next start uses. The screenshots are left in the
-// build tree as flow_archive_prompt_*.png. Run by with_display.sh.
+// from issue 1's last page asks for the archive's location. Cancel (the button or Escape) keeps
+// issue 1's page and the line shows the archive path again; the right folder typed into the
+// prompt's line opens issue 2 and is saved as the archive path, which the next start uses. The
+// screenshots are left in the build tree as flow_archive_prompt_*.png. Run by with_display.sh.
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,8 @@ protected:
 TEST_F(ArchivePromptFlow, CancelKeepsThePageAndATypedLocationOpensTheIssueAndIsSaved) {
     write_ini("Resume=on\nLastDoc=Vlxq001.pdf\nLastPage=4\nZoomDPI=38\nDisplay=0\n",
               partial_.string() + "/");
-    const std::string right_path = archive_.string() + "/";
+    // Typed without the closing separator, which the look-up adds.
+    const std::string right_path = archive_.string();
     {
         Program program(VELLIX_ARCHIVE_PATH);
         ASSERT_TRUE(program.started());
@@ -105,16 +106,22 @@ TEST_F(ArchivePromptFlow, CancelKeepsThePageAndATypedLocationOpensTheIssueAndIsS
         EXPECT_EQ(setting("LastDoc"), "Vlxq001.pdf");
         EXPECT_EQ(setting("VellixPath"), partial_.string() + "/");
 
-        // Again, and this time the archive's real folder typed over the line's path; Enter in
-        // the line is Okay. The line stands above the buttons, from the Okay button's left.
+        // Asked again: the line shows the archive path, not the text cancelled; Escape on the
+        // dialog cancels as well.
         key(id, "Next");
-        const Point again = wait_for_prompt(shot);
-        ASSERT_GE(again.x, 0) << "no prompt the second time";
-        // The line shows the archive path again, not the text cancelled.
-        ASSERT_EQ(again, okay);
+        ASSERT_EQ(wait_for_prompt(shot), okay) << "no prompt the second time";
         EXPECT_LT(differences(first_prompt, shot, line), 5)
             << "the path line does not show the archive path";
         keep_as("prompt_again");
+        key(id, "Escape");
+        EXPECT_TRUE(poll([&] {
+            return shot.take() && okay_button(shot).empty() && differences(page, shot, gadget) < 20;
+        })) << "after Escape the page is not issue 1's last";
+
+        // A third time, with the archive's real folder typed over the line's path; Enter in
+        // the line is Okay.
+        key(id, "Next");
+        ASSERT_EQ(wait_for_prompt(shot), okay) << "no prompt the third time";
         click(line.centre_x(), line.centre_y());
         key(id, "ctrl+a");
         type(id, right_path);

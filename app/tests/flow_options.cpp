@@ -1,8 +1,8 @@
 // End to end through the display: the options view changed with clicks and typing, the settings
-// file it writes, and the changes in effect after a restart (the page's text drawn without font
-// smoothing, the clamped numbers shown again, no resume once Resume is off). Cancel drops a
-// change. The screenshots are left in the build tree as flow_options_*.png. Run by
-// with_display.sh.
+// file it writes, and the changes in effect after a restart (the toggles and the clamped numbers
+// shown again, the welcome view instead of the last page once Resume is off). Cancel drops a
+// change, and so do Escape in an edited line and leaving for another view. The screenshots are
+// left in the build tree as flow_options_*.png. Run by with_display.sh.
 
 #include <gtest/gtest.h>
 
@@ -100,9 +100,8 @@ protected:
 };
 
 TEST_F(OptionsFlow, ChangesAreWrittenAndTakeEffectAfterARestart) {
-    // Zoomed in far enough for the text's smoothed edges to show.
     write_ini("Resume=on\nLastDoc=Vlxq001.pdf\nLastPage=2\nZoomDPI=72\nDisplay=0\n");
-    Screenshot smooth_page, sharp_page;
+    Screenshot first_page, page_after_ok;
     Box page, numbers_area;
     Screenshot numbers_before, numbers_after;
     {
@@ -110,10 +109,10 @@ TEST_F(OptionsFlow, ChangesAreWrittenAndTakeEffectAfterARestart) {
         ASSERT_TRUE(program.started());
         const std::string id = wait_for_main_window();
         ASSERT_FALSE(id.empty()) << "the main window did not show";
-        ASSERT_TRUE(poll([&] { return smooth_page.take() && shows_a_page(smooth_page); }));
+        ASSERT_TRUE(poll([&] { return first_page.take() && shows_a_page(first_page); }));
         page = book_pages;
-        ASSERT_TRUE(settle(smooth_page, page));
-        keep_as("page_smoothed");
+        ASSERT_TRUE(settle(first_page, page));
+        keep_as("page");
 
         Screenshot shot;
         Toggles t = open_options(id, shot);
@@ -143,8 +142,8 @@ TEST_F(OptionsFlow, ChangesAreWrittenAndTakeEffectAfterARestart) {
         EXPECT_EQ(ini_value(ini, "Resume"), "on") << ini;
 
         // Back on the page.
-        ASSERT_TRUE(poll([&] { return sharp_page.take() && shows_a_page(sharp_page); }));
-        ASSERT_TRUE(settle(sharp_page, page));
+        ASSERT_TRUE(poll([&] { return page_after_ok.take() && shows_a_page(page_after_ok); }));
+        ASSERT_TRUE(settle(page_after_ok, page));
         keep_as("page_after_ok");
 
         // Opened again: the toggles as applied, the numbers as clamped.
@@ -155,6 +154,27 @@ TEST_F(OptionsFlow, ChangesAreWrittenAndTakeEffectAfterARestart) {
             << "the number lines show what they showed before";
         numbers_after = shot;
         keep_as("applied");
+
+        // Escape in an edited line reverts the line and leaves the view open.
+        replace_text(id, history_line(t), "7");
+        EXPECT_TRUE(poll([&] {
+            return shot.take() && differences(numbers_after, shot, numbers_area) > 5;
+        })) << "the typing did not reach the history line";
+        key(id, "Escape");
+        EXPECT_TRUE(poll([&] {
+            return shot.take() && differences(numbers_after, shot, numbers_area) < 5;
+        })) << "Escape did not revert the history line";
+        EXPECT_EQ(toggles(shot).at.size(), 4u) << "Escape closed the view";
+
+        // A change left behind by going to another view is dropped.
+        ASSERT_TRUE(toggle_becomes(sounds, true, t, shot));
+        key(id, "ctrl+b");
+        ASSERT_TRUE(poll([&] { return shot.take() && toggles(shot).at.empty(); }))
+            << "the browse view did not replace the options view";
+        t = open_options(id, shot);
+        ASSERT_EQ(t.at.size(), 4u);
+        EXPECT_FALSE(t.on[sounds]) << "the change left behind shows";
+        EXPECT_EQ(setting("Sounds"), "off");
 
         // A change cancelled is dropped, from the file and from the view.
         ASSERT_TRUE(toggle_becomes(resume, false, t, shot));
@@ -174,8 +194,9 @@ TEST_F(OptionsFlow, ChangesAreWrittenAndTakeEffectAfterARestart) {
         const std::string id = wait_for_main_window();
         ASSERT_FALSE(id.empty()) << "the main window did not show again";
         Screenshot shot;
-        EXPECT_TRUE(poll([&] { return shot.take() && differences(sharp_page, shot, page) < 20; }))
-            << "the restarted program shows another page";
+        EXPECT_TRUE(poll([&] {
+            return shot.take() && differences(page_after_ok, shot, page) < 20;
+        })) << "the restarted program shows another page";
         keep_as("restarted_page");
 
         Toggles t = open_options(id, shot);
