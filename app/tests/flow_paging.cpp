@@ -1,8 +1,8 @@
 // End to end through the display: paging across the boundary between issues 1 (four pages) and
 // 2 (three pages) in both directions, in single and in facing pages; zooming and fitting the
 // page from the keyboard and from the view-options popup, judged by the page's size on the
-// screen. The screenshots are left in the build tree as flow_paging_*.png. Run by
-// with_display.sh.
+// screen; dragging a zoomed page with the hand and panning it with the arrows. The screenshots are
+// left in the build tree as flow_paging_*.png. Run by with_display.sh.
 
 #include <gtest/gtest.h>
 
@@ -253,6 +253,67 @@ TEST_F(PagingFlow, ZoomsAndFitsFromTheKeysAndFromTheViewOptionsPopup) {
     // The zoom fitted to the height is the one kept: the page's height on the screen at it.
     const int fitted = std::atoi(ini_value(ini, "ZoomDPI").c_str());
     EXPECT_NEAR(pixels_for(page_height_points, fitted), fitted_height, 12) << ini;
+}
+
+// The page rows moved up by `dy` from the picture before: each pixel where the one `dy` below
+// it was; the rows that came into view are not compared, nor the page-turning corners that
+// stand over the gadget's bottom corners.
+int shifted_differences(const Screenshot& before, const Screenshot& after, const Box& area,
+                        int dy) {
+    int n = 0;
+    for (int y = area.top + 5; y < area.bottom - 5; y += 2) {
+        const int from = y + dy;
+        if (from < area.top + 5 || from >= area.bottom - 5) continue;
+        for (int x = area.left + 60; x < area.right - 60; x += 2)
+            n += after.at(x, y) != before.at(x, from);
+    }
+    return n;
+}
+
+// A page taller than the gadget at 72 dots per inch: the hand tool (chosen at start-up) drags
+// it by the pointer's travel, and the arrows pan it by 10, with Alt by 40.
+TEST_F(PagingFlow, TheHandDragsAZoomedPageAndTheArrowsPanIt) {
+    write_ini("Resume=on\nLastDoc=Vlxq001.pdf\nLastPage=2\nZoomDPI=72\nDisplay=0\n");
+    Program program(VELLIX_ARCHIVE_PATH);
+    ASSERT_TRUE(program.started());
+    const std::string id = wait_for_main_window();
+    ASSERT_FALSE(id.empty()) << "the main window did not show";
+    ASSERT_TRUE(find_page(id)) << "no page in the page gadget";
+    Screenshot start;
+    ASSERT_TRUE(settle(start, gadget_));
+    keep_as("pan_start");
+
+    // Pressed on the page, moved up in two steps, let go once the page has followed.
+    const int x = gadget_.centre_x();
+    move_to(x, 400);
+    run({"xdotool", "mousedown", "1"});
+    move_to(x, 350);
+    move_to(x, 300);
+    Screenshot shot;
+    EXPECT_TRUE(poll([&] {
+        return shot.take() && shifted_differences(start, shot, gadget_, 100) == 0;
+    })) << "the page did not follow the drag by 100 pixels";
+    run({"xdotool", "mouseup", "1"});
+    move_to(400, 560);
+    keep_as("pan_dragged");
+
+    struct Pan {
+        const char* keys;
+        int shift;  // from the start
+    };
+    const Pan pans[] = {{"Down", 110}, {"alt+Up", 70}, {"Up", 60}};
+    for (const Pan& pan : pans) {
+        SCOPED_TRACE(pan.keys);
+        key(id, pan.keys);
+        EXPECT_TRUE(poll([&] {
+            return shot.take() && shifted_differences(start, shot, gadget_, pan.shift) == 0;
+        })) << "the page is not "
+            << pan.shift << " pixels up";
+    }
+    keep_as("pan_keys");
+
+    key(id, "alt+F4");
+    EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
 }  // namespace
