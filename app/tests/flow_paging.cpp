@@ -194,15 +194,24 @@ TEST_F(PagingFlow, ZoomsAndFitsFromTheKeysAndFromTheViewOptionsPopup) {
         return open;
     };
 
-    ASSERT_TRUE(open_popup()) << "the view-options popup did not open";
-    keep_as("popup");
-    // The zoom field's text replaced by 40 per cent: 28.8, so 28 dots per inch.
-    type(id, "40");
-    key(id, "Return");
-    EXPECT_TRUE(page_width_becomes(pixels_for(page_width_points, 28), shot))
-        << "the page is " << paper(shot).width() << " wide, not "
-        << pixels_for(page_width_points, 28);
-    keep_as("zoom_40_percent");
+    // The zoom field's text, selected as the popup opens, replaced by a percentage: 40 is 28.8,
+    // so 28 dots per inch; what is no number, or too small, gives the least zoom, 7.
+    struct Typed {
+        const char* text;
+        int dpi;
+    };
+    const Typed typed[] = {{"40", 28}, {"abc", 7}, {"35", 25}, {"5", 7}};
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(t.text);
+        ASSERT_TRUE(open_popup()) << "the view-options popup did not open";
+        if (t.dpi == 28) keep_as("popup");
+        type(id, t.text);
+        key(id, "Return");
+        EXPECT_TRUE(page_width_becomes(pixels_for(page_width_points, t.dpi), shot))
+            << "the page is " << paper(shot).width() << " wide, not "
+            << pixels_for(page_width_points, t.dpi);
+    }
+    keep_as("zoom_typed");
 
     // Its fit buttons do what the keys did.
     struct Fit {
