@@ -2,7 +2,8 @@
 // from issue 1's last page asks for the archive's location. Cancel (the button or Escape) keeps
 // issue 1's page and the line shows the archive path again; the right folder typed into the
 // prompt's line opens issue 2 and is saved as the archive path, which the next start uses. The
-// screenshots are left in the build tree as flow_archive_prompt_*.png. Run by with_display.sh.
+// screenshots are left in the build tree as flow_archive_prompt_*.png. A second flow puts the
+// wanted disc in the drive while the prompt waits. Run by with_display.sh.
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,55 @@ TEST_F(ArchivePromptFlow, CancelKeepsThePageAndATypedLocationOpensTheIssueAndIsS
                okay_button(shot).empty();
     })) << "issue 2 is not resumed from the saved path";
     keep_as("restarted");
+    key(id, "alt+F4");
+    EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+// The archive on its five discs, read through a drive folder that holds one disc at a time:
+// paging on from issue 80, the last on the first disc, asks for the second; once it is in the
+// drive, Okay with the path unchanged opens issue 81 from it.
+TEST_F(ArchivePromptFlow, OkayWithThePathUnchangedFindsTheDiscInsertedMeanwhile) {
+    const fs::path discs = generated_archive::tiny_cd_archive();
+    ASSERT_FALSE(discs.empty());
+    const fs::path drive = dir_ / "drive";
+    fs::create_directory_symlink(discs / "CD1", drive);
+    const std::string drive_path = (drive / "Mags").string() + "/";
+    write_ini("Resume=on\nLastDoc=Vlxq080.pdf\nLastPage=1\nZoomDPI=38\nDisplay=0\n", drive_path);
+    Program program(VELLIX_ARCHIVE_PATH);
+    ASSERT_TRUE(program.started());
+    const std::string id = wait_for_main_window();
+    ASSERT_FALSE(id.empty()) << "the main window did not show";
+    Screenshot page;
+    ASSERT_TRUE(poll([&] { return page.take() && count_of(page, paper_white, book_pages) > 5000; }))
+        << "issue 80 is not shown";
+    ASSERT_TRUE(settle(page, book_pages));
+
+    // End: the issue's last page; Page Down from there wants the next disc.
+    Screenshot shot;
+    key(id, "End");
+    key(id, "Next");
+    ASSERT_GE(wait_for_prompt(shot).x, 0) << "no prompt for the second disc";
+    keep_as("disc_prompt");
+    EXPECT_EQ(setting("LastDoc"), "Vlxq080.pdf");
+
+    fs::remove(drive);
+    fs::create_directory_symlink(discs / "CD2", drive);
+    const std::vector<Point> okay = okay_button(shot);
+    ASSERT_EQ(okay.size(), 1u);
+    click(okay[0].x + picture("Okay dk reg.bmp").width / 2,
+          okay[0].y + picture("Okay dk reg.bmp").height / 2);
+    move_to(400, 560);
+    EXPECT_TRUE(poll([&] {
+        return shot.take() && okay_button(shot).empty() &&
+               count_of(shot, paper_white, book_pages) > 5000 &&
+               setting("LastDoc") == "Vlxq081.pdf";
+    })) << "issue 81 did not open from the disc put in";
+    keep_as("disc_inserted");
+    const std::string ini = ini_text();
+    EXPECT_EQ(ini_value(ini, "LastPage"), "1") << ini;
+    EXPECT_EQ(ini_value(ini, "LastVolume"), "2") << ini;
+    EXPECT_EQ(ini_value(ini, "VellixPath"), drive_path) << ini;
+
     key(id, "alt+F4");
     EXPECT_EQ(program.wait_for_exit(), 0);
 }
