@@ -1,9 +1,9 @@
 // End to end through the display: the archive path holds issue 1 but not issue 2, so paging on
 // from issue 1's last page asks for the archive's location. Cancel (the button or Escape) keeps
 // issue 1's page and the line shows the archive path again; the right folder typed into the
-// prompt's line opens issue 2 and is saved as the archive path, which the next start uses. The
-// screenshots are left in the build tree as flow_archive_prompt_*.png. A second flow puts the
-// wanted disc in the drive while the prompt waits. Run by with_display.sh.
+// prompt's line opens issue 2 and is saved as the archive path, which the next start uses. A
+// second flow puts the wanted disc in the drive while the prompt waits. The screenshots are left
+// in the build tree as flow_archive_prompt_*.png. Run by with_display.sh.
 
 #include <gtest/gtest.h>
 
