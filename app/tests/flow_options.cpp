@@ -130,6 +130,9 @@ TEST_F(OptionsFlow, ChangesAreWrittenAndTakeEffectAfterARestart) {
         replace_text(id, history_line(t), "30");
         replace_text(id, results_line(t), "0");
         move_to(400, 560);
+        EXPECT_TRUE(poll([&] {
+            return shot.take() && differences(numbers_before, shot, numbers_area) > 10;
+        })) << "the typing did not reach the number lines";
         keep_as("changed");
         ASSERT_TRUE(press("ok reg.bmp", shot)) << "OK did not leave the options view";
 

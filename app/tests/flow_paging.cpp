@@ -86,7 +86,8 @@ TEST_F(PagingFlow, PagesAcrossTheIssueBoundaryBothWaysInSingleAndFacingPages) {
     // Back again: the previous issue at its last page, as it was.
     Screenshot back;
     ASSERT_TRUE(turns("Prior", back)) << "Page Up on the first page turned nothing";
-    EXPECT_LT(differences(last_of_1, back, gadget_), 20) << "not issue 1's last page again";
+    EXPECT_TRUE(poll([&] { return back.take() && differences(last_of_1, back, gadget_) < 20; }))
+        << "not issue 1's last page again";
     EXPECT_EQ(setting("LastDoc"), "Vlxq001.pdf");
     EXPECT_EQ(setting("LastPage"), "4");
 
@@ -109,9 +110,12 @@ TEST_F(PagingFlow, PagesAcrossTheIssueBoundaryBothWaysInSingleAndFacingPages) {
         SCOPED_TRACE(step.name);
         Screenshot shot;
         ASSERT_TRUE(turns(step.keys, shot)) << step.keys << " turned nothing";
+        EXPECT_TRUE(poll([&] {
+            return shot.take() && (paper_left(shot) > 2000) == step.left &&
+                   (paper_right(shot) > 2000) == step.right;
+        })) << "paper "
+            << paper_left(shot) << " on the left, " << paper_right(shot) << " on the right";
         keep_as(step.name);
-        EXPECT_EQ(paper_left(shot) > 2000, step.left) << paper_left(shot);
-        EXPECT_EQ(paper_right(shot) > 2000, step.right) << paper_right(shot);
         if (step.doc != nullptr) {
             EXPECT_EQ(setting("LastDoc"), step.doc);
         }
