@@ -66,8 +66,8 @@ std::string wait_for_window(const std::string& title) {
 // the dialog is then cancelled so that the program goes on.
 class DialogDriver {
 public:
-    DialogDriver(std::string file, std::string range)
-        : file_(std::move(file)), range_(std::move(range)) {}
+    DialogDriver(std::string name, std::string file, std::string range)
+        : name_(std::move(name)), file_(std::move(file)), range_(std::move(range)) {}
 
     bool drive() {
         if (run()) return true;
@@ -93,10 +93,10 @@ private:
         return display_test::run({"xdotool", "type", "--clearmodifiers", text}) == 0;
     }
     // A screenshot once the display has settled after the last step.
-    static void shot(const std::string& name) {
+    void shot(const std::string& name) const {
         Screenshot settled;
         settles(settled);
-        display_test::run({"import", "-window", "root", shot_path(name)});
+        display_test::run({"import", "-window", "root", shot_path(name_ + "_" + name)});
     }
 
     bool run() {
@@ -123,7 +123,7 @@ private:
         return step(keys(dialog, {"alt+p"}), "pressing Print");
     }
 
-    std::string file_, range_;
+    std::string name_, file_, range_;
     std::string failure_;
 };
 
@@ -239,6 +239,7 @@ struct Case {
     const char* name;
     Ask ask;
     const char* settings;  // the common settings beyond the archive's place
+    const char* file;      // in the program's folder
     const char* range;
     int first, last;  // the pages the file must hold
 };
@@ -305,8 +306,8 @@ TEST_P(FlowPrint, ARangePrintedToAFileHoldsThePagesAsTheViewerDrawsThem) {
         click(button_x - 36 + 35 + 12, button_y - 140 + 93 + 5);
     }
 
-    const std::string pdf = (program_dir() / "printed.pdf").string();
-    DialogDriver driver(pdf, c.range);
+    const std::string pdf = (program_dir() / c.file).string();
+    DialogDriver driver(c.name, pdf, c.range);
     EXPECT_TRUE(driver.drive()) << driver.failure();
     ASSERT_TRUE(wait_until([&] { return fs::exists(pdf); })) << "nothing was printed";
     // What a window manager does once the dialog has gone: the main window has the keyboard
@@ -352,10 +353,10 @@ INSTANTIATE_TEST_SUITE_P(
     Asked, FlowPrint,
     ::testing::Values(Case{"control_p", Ask::control_p,
                            "Resume=on\nLastDoc=Vlxq001.pdf\nLastPage=2\nZoomDPI=38\nDisplay=0\n",
-                           "2-3", 2, 3},
+                           "printed range.pdf", "2-3", 2, 3},
                       Case{"view_options", Ask::view_options_button,
                            "Resume=on\nLastDoc=Vlxq001.pdf\nLastPage=3\nZoomDPI=38\nDisplay=2\n",
-                           "1-3", 1, 3}),
+                           "printed.pdf", "1-3", 1, 3}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
