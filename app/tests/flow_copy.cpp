@@ -1,10 +1,11 @@
 // Copying from the page in the real program on a (virtual) X display, as a user does it: the
 // text tool chosen with its button on the book, a drag over two lines of issue 1's third page,
-// and the text read back from the CLIPBOARD by another client as UTF8_STRING, the words
-// under the rectangle as the page's own text layer places them; then the image tool chosen
-// with F7 on the page before, a drag over its picture, and the picture read back as image/png, the
-// very pixels the window shows there. Screenshots are left in the build tree (flow_copy_text.png,
-// flow_copy_picture.png). Run by with_display.sh.
+// and the text read back from the CLIPBOARD by another client as UTF8_STRING, the words under
+// the rectangle as the page's own text layer places them; then the image tool chosen with F7
+// on the page before, a drag over its picture, and the picture read back as image/png, the very
+// pixels the window shows there; last, a text selection that meets no text leaves the clipboard
+// empty. Screenshots are left in the build tree (flow_copy_text.png, flow_copy_picture.png,
+// flow_copy_nothing.png). Run by with_display.sh.
 
 #include <gtest/gtest.h>
 
@@ -289,6 +290,20 @@ TEST_F(FlowCopy, TextAndAPictureCopiedFromThePageArePastedByAnotherProgram) {
         << "the pasted picture is not what the window shows there";
     EXPECT_GT(colours_on(after, inside).width(), 100) << "the pasted picture has no colours";
     // The picture replaced the text.
+    EXPECT_TRUE(paster.paste("UTF8_STRING").refused);
+
+    // F8, the text tool again, and a rectangle in the page's blank left margin: the selection
+    // meets no text, and the clipboard is left empty, the picture gone.
+    run({"xdotool", "mousemove", "400", std::to_string(window_height - 10)});
+    ASSERT_TRUE(settles(shot));
+    const std::vector<unsigned> text_face_again = pixels_of(shot, text_button);
+    key(window(), "F8");
+    ASSERT_TRUE(button_changes(text_button, text_face_again)) << "F8 did not choose the text tool";
+    ASSERT_TRUE(drag(page.left + 8, page.top + 200, page.left + 38, page.top + 260,
+                     "flow_copy_nothing.png"))
+        << "the drag was not outlined";
+    EXPECT_TRUE(wait_until([&] { return paster.paste("image/png").refused; }))
+        << "the picture stayed on the clipboard";
     EXPECT_TRUE(paster.paste("UTF8_STRING").refused);
 
     EXPECT_EQ(quit_program(), 0);
