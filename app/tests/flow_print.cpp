@@ -1,10 +1,10 @@
 // Printing a range of pages to a file in the real program on a (virtual) X display, as a user
-// does it: printing asked for with Ctrl+P, or with the print button of the view-options popup;
-// in GTK's print dialog "Print to File" chosen, the file named in GTK's file chooser, the
-// offered page replaced by a range, Print pressed. The file then holds the range's pages, each
-// the picture of the page as the page gadget renders it, and the window shows the page it
-// showed before. Screenshots of the dialog are left in the build tree (flow_print_*.png). Run
-// by with_display.sh.
+// does it: printing asked for with Ctrl+P (after a first dialog cancelled), or with the print
+// button of the view-options popup; in GTK's print dialog "Print to File" chosen, the file named
+// in GTK's file chooser, the offered page replaced by a range, Print pressed. The file then
+// holds the range's pages, each the picture of the page as the page gadget renders it, and the
+// window shows the page it showed before. Screenshots of the dialog are left in the build tree
+// (flow_print_*.png). Run by with_display.sh.
 
 #include <gtest/gtest.h>
 
@@ -239,6 +239,7 @@ struct Case {
     const char* name;
     Ask ask;
     const char* settings;  // the common settings beyond the archive's place
+    bool cancelled_first;  // the dialog is cancelled once before the print
     const char* file;      // in the program's folder
     const char* range;
     int first, last;  // the pages the file must hold
@@ -289,9 +290,11 @@ TEST_P(FlowPrint, ARangePrintedToAFileHoldsThePagesAsTheViewerDrawsThem) {
     const Screenshot before = shot;
     run({"import", "-window", "root", shot_path(std::string(c.name) + "_before")});
 
-    if (c.ask == Ask::control_p) {
-        key(window(), "ctrl+p");
-    } else {
+    auto ask_to_print = [&] {
+        if (c.ask == Ask::control_p) {
+            key(window(), "ctrl+p");
+            return;
+        }
         const zVXChromeGeometry g =
             compute_chrome_geometry(window_width, window_height - title_bar);
         const int button_x = g.left + 114, button_y = g.bottom + 18;
@@ -304,16 +307,37 @@ TEST_P(FlowPrint, ARangePrintedToAFileHoldsThePagesAsTheViewerDrawsThem) {
         ASSERT_TRUE(settles(shot));
         run({"import", "-window", "root", shot_path(std::string(c.name) + "_popup")});
         click(button_x - 36 + 35 + 12, button_y - 140 + 93 + 5);
+    };
+    // What a window manager does once a dialog has gone: the main window has the keyboard again.
+    auto focus_back = [&] {
+        run({"xdotool", "windowfocus", "--sync", window()});
+        run({"xdotool", "mousemove", "400", "560"});
+    };
+
+    if (c.cancelled_first) {
+        // The dialog cancelled: nothing printed, the view as it was, and printing can be asked
+        // for again.
+        ask_to_print();
+        const std::string dialog = wait_for_window("Print");
+        ASSERT_FALSE(dialog.empty()) << "the print dialog did not appear";
+        run({"xdotool", "windowfocus", "--sync", dialog});
+        run({"xdotool", "key", "--clearmodifiers", "Escape"});
+        ASSERT_TRUE(wait_until([] { return window_titled("Print").empty(); }))
+            << "the print dialog did not close";
+        focus_back();
+        EXPECT_TRUE(wait_until([&] { return shot.take() && shot.rgb == before.rgb; }))
+            << "the page view changed after the cancelled dialog";
+        for (const auto& e : fs::directory_iterator(program_dir()))
+            EXPECT_NE(e.path().extension(), ".pdf") << e.path();
     }
+    ask_to_print();
+    if (HasFatalFailure()) return;
 
     const std::string pdf = (program_dir() / c.file).string();
     DialogDriver driver(c.name, pdf, c.range);
     EXPECT_TRUE(driver.drive()) << driver.failure();
     ASSERT_TRUE(wait_until([&] { return fs::exists(pdf); })) << "nothing was printed";
-    // What a window manager does once the dialog has gone: the main window has the keyboard
-    // again.
-    run({"xdotool", "windowfocus", "--sync", window()});
-    run({"xdotool", "mousemove", "400", "560"});
+    focus_back();
     // Printing over, the window shows the page it showed before.
     const bool back = wait_until([&] { return shot.take() && shot.rgb == before.rgb; });
     run({"import", "-window", "root", shot_path(std::string(c.name) + "_after")});
@@ -353,10 +377,10 @@ INSTANTIATE_TEST_SUITE_P(
     Asked, FlowPrint,
     ::testing::Values(Case{"control_p", Ask::control_p,
                            "Resume=on\nLastDoc=Vlxq001.pdf\nLastPage=2\nZoomDPI=38\nDisplay=0\n",
-                           "printed range.pdf", "2-3", 2, 3},
+                           true, "printed range.pdf", "2-3", 2, 3},
                       Case{"view_options", Ask::view_options_button,
                            "Resume=on\nLastDoc=Vlxq001.pdf\nLastPage=3\nZoomDPI=38\nDisplay=2\n",
-                           "printed.pdf", "1-3", 1, 3}),
+                           false, "printed.pdf", "1-3", 1, 3}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
