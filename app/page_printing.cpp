@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <vector>
 
 #include "app/skin.h"
 #include "foundation/colour.h"
@@ -12,6 +13,7 @@
 #include "graphics/printer_surface.h"
 #include "pdfview/pdf_gadget.h"
 #include "platform/clock.h"
+#include "ui/draw_group.h"
 #include "ui/picture.h"
 #include "ui/text.h"
 #include "ui/window.h"
@@ -113,12 +115,28 @@ public:
         } catch (...) {
             report_current();
         }
-        if (in_window_) window_.add_drawable(&gadget_);
+        if (!in_window_) return;
+        try {
+            window_.add_drawable(&gadget_);
+            // Back at its own place: what stood above it (the page-turning corners) goes above
+            // it again, in the same order.
+            for (zDrawBase* drawable : above_)
+                if (window_.remove_drawable(drawable) != nullptr) window_.add_drawable(drawable);
+        } catch (...) {
+            report_current();
+        }
     }
     GadgetSwap(const GadgetSwap&) = delete;
     GadgetSwap& operator=(const GadgetSwap&) = delete;
 
     void to_printer(zMsPrinterSurface& printer, int width, int height, bool images) {
+        zDrawGroup& root = window_.get_root();
+        bool above = false;
+        for (zUInt32 i = 0; i < root.get_count(); ++i) {
+            zDrawBase* drawable = root.get_at(i);
+            if (above) above_.push_back(drawable);
+            above = above || drawable == &gadget_;
+        }
         in_window_ = window_.remove_drawable(&gadget_) != nullptr;
         gadget_.set_surface(&printer);
         gadget_.set_size(width, height);
@@ -136,6 +154,7 @@ private:
     int mode_, style_;
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
     bool in_window_ = false;
+    std::vector<zDrawBase*> above_;
 };
 
 zVXPagePrinting::zVXPagePrinting(zWindow& window, zPDF& gadget)

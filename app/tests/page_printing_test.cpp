@@ -27,6 +27,7 @@
 #include "platform/tests/display_test_support.h"
 #include "platform/tests/temp_directory.h"
 #include "tools/tests/generated_archive.h"
+#include "ui/draw_rectangle.h"
 #include "ui/text.h"
 
 namespace {
@@ -369,6 +370,38 @@ TEST_F(PagePrinting, AFailureHalfWayPutsEverythingBack) {
     answer(pdf, 1, 1);
     printing_->print(true);
     EXPECT_EQ(pdf_pages(pdf), 1);
+}
+
+// Whatever stands above the page on the window (the page-turning corners) stays above it once
+// printing puts the page back, also when printing fails half-way.
+TEST_F(PagePrinting, ThePageGoesBackBelowWhatStoodAboveIt) {
+    add(new zDrawRectangle(0, 0, 40, 40, grey, true));
+    add(new zDrawRectangle(window_width - 40, 0, 40, 40, grey, true));
+    const auto order = [&] {
+        std::vector<zDrawBase*> out;
+        for (zUInt32 i = 0; i < window().get_root().get_count(); ++i)
+            out.push_back(window().get_root().get_at(i));
+        return out;
+    };
+    const std::vector<zDrawBase*> before = order();
+    ASSERT_EQ(before.size(), 3u);
+    ASSERT_EQ(before[0], gadget_);
+    for (bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failing" : "printing");
+        printing_->set_frame([&] {
+            const zText* text = printing_->get_status_text();
+            if (fails && text != nullptr &&
+                std::string(text->get_text().c_str()).rfind("Printing page", 0) == 0)
+                throw zSimpleEx(zString("out of paper"), 3);
+            window().tick();
+        });
+        answer(folder_.file(fails ? "failed.pdf" : "order.pdf"), 1, 2);
+        if (fails)
+            EXPECT_THROW(printing_->print(true), zSimpleEx);
+        else
+            printing_->print(true);
+        EXPECT_EQ(order(), before);
+    }
 }
 
 TEST_F(PagePrinting, RangesOutsideTheDocumentAreRefused) {
