@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "platform/png_writer.h"
 #include "platform/present.h"
 #include "platform/raster.h"
 #include "platform/tests/temp_directory.h"
@@ -83,62 +85,18 @@ private:
     std::function<void()> body_;
 };
 
-// The presented frame as an RGB PNG (stored deflate blocks), for a person to look at.
+// The presented frame as an RGB PNG, for a person to look at.
 void write_png(const std::string& path, const vxp::Raster& frame) {
-    auto be32 = [](std::string& out, std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(v >> shift);
-    };
-    auto crc = [](const std::string& data) {
-        std::uint32_t c = 0xFFFFFFFFu;
-        for (unsigned char byte : data) {
-            c ^= byte;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? (c >> 1) ^ 0xEDB88320u : c >> 1;
-        }
-        return ~c;
-    };
-    auto chunk = [&](std::string& out, const char* type, const std::string& data) {
-        be32(out, static_cast<std::uint32_t>(data.size()));
-        const std::string body = type + data;
-        out += body;
-        be32(out, crc(body));
-    };
-    std::string raw;
-    for (int y = 0; y < frame.height(); ++y) {
-        raw += '\0';
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(static_cast<std::size_t>(frame.width()) * frame.height() * 3);
+    for (int y = 0; y < frame.height(); ++y)
         for (int x = 0; x < frame.width(); ++x) {
             std::uint8_t r, g, b;
             vxp::unpack_colour(frame.format(), frame.pixel_at(x, y), &r, &g, &b);
-            raw += static_cast<char>(r);
-            raw += static_cast<char>(g);
-            raw += static_cast<char>(b);
+            rgb.insert(rgb.end(), {r, g, b});
         }
-    }
-    std::string z = "\x78\x01";
-    std::uint32_t a = 1, b = 0;
-    for (unsigned char byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    for (std::size_t at = 0; at < raw.size() || at == 0; at += 65535) {
-        const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
-        z += static_cast<char>(at + n >= raw.size() ? 1 : 0);
-        z += static_cast<char>(n & 0xFF);
-        z += static_cast<char>(n >> 8);
-        z += static_cast<char>(~n & 0xFF);
-        z += static_cast<char>((~n >> 8) & 0xFF);
-        z += raw.substr(at, n);
-        if (raw.empty()) break;
-    }
-    be32(z, (b << 16) | a);
-    std::string ihdr;
-    be32(ihdr, static_cast<std::uint32_t>(frame.width()));
-    be32(ihdr, static_cast<std::uint32_t>(frame.height()));
-    ihdr += std::string("\x08\x02\x00\x00\x00", 5);
-    std::string png = "\x89PNG\r\n\x1a\n";
-    chunk(png, "IHDR", ihdr);
-    chunk(png, "IDAT", z);
-    chunk(png, "IEND", "");
-    std::ofstream(path, std::ios::binary) << png;
+    std::ofstream(path, std::ios::binary)
+        << vxp::encode_png_rgb(frame.width(), frame.height(), rgb);
 }
 
 std::string text_of(const zText* text) {
