@@ -296,6 +296,57 @@ TEST_F(SearchViewTest, StopDuringARunKeepsThePagesFoundAndASecondSearchIsRefused
     run_program();
 }
 
+// Records the status text each time the window draws its frame.
+class StatusRecorder : public zDrawBase {
+public:
+    explicit StatusRecorder(const zText* status) : status_(status) {}
+    void get_bounds(int& left, int& top, int& right, int& bottom) const override {
+        left = top = right = bottom = 0;
+    }
+    void draw(zSurfaceBase&, int) override { shown.push_back(text_of(status_)); }
+    std::vector<std::string> shown;
+
+private:
+    const zText* status_;
+};
+
+TEST_F(SearchViewTest, TheProgressCountsTheIssuesLeftOnlyOnceTheRunHasCountedThem) {
+    const std::string word = common_words()[30];
+    scenario = [&](zVXMainWindow& window, zVXSearchView& view) {
+        window.show_view(zVXViewKind::search);
+        auto* recorder = new StatusRecorder(view.get_status_text());
+        window.add_drawable(recorder);
+        view.get_query_line()->set_text(zString(word.c_str()));
+        const zUInt32 issues = view.get_session().get_engine().get_constraint(1)->get_issue_count();
+        std::vector<zUInt32> remaining;
+        zTimer poke(true, new IdleCall([&] {
+                        if (view.is_search_running())
+                            remaining.push_back(view.get_session().get_remaining());
+                    }));
+        vxp::set_clock_source(&fast_clock);
+        view.search();
+        vxp::set_clock_source(nullptr);
+        poke.set_idle(false);
+        const std::vector<std::string> shown = recorder->shown;
+        delete window.remove_drawable(recorder);
+
+        // The frame with the parsed query, drawn before the run begins, says only that.
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front(), vx_search_searching_text) << testing::PrintToString(shown);
+        // The frames the run lets the window draw count down from the issues of the range.
+        ASSERT_GT(remaining.size(), 1u);
+        EXPECT_EQ(remaining.front(), issues);
+        std::size_t progress = 0;
+        for (const std::string& text : shown) {
+            if (text.rfind(vx_search_searching_text + std::string("\n"), 0) != 0) continue;
+            EXPECT_EQ(text.find("\n0 issues remaining"), std::string::npos) << text;
+            ++progress;
+        }
+        EXPECT_GT(progress, 0u);
+    };
+    run_program();
+}
+
 TEST_F(SearchViewTest, QuittingTwiceDuringARunEndsTheProgramAfterTheRun) {
     const std::vector<std::string> words = common_words();
     const std::string query = words[30] + " " + words[31];
