@@ -61,6 +61,8 @@ constexpr int okay_x = 662, okay_y = 462;
 // The status and progress text below the query controls, and the last of its three lines.
 constexpr Box status_box{100, 445, 170, 60};
 constexpr Box progress_line{100, 478, 170, 20};
+// The query controls above the status, which only closing the view changes during a run.
+constexpr Box query_controls{60, 60, 300, 380};
 
 // The pixels of a box, to tell when it changes.
 std::vector<unsigned> pixels_of(const Screenshot& shot, const Box& b) {
@@ -331,10 +333,11 @@ TEST_F(SearchSmoke, ALongSearchStopsFromTheKeyboardBeforeItsEndAndTheProgramGoes
         }
     }
     ASSERT_GT(late_order, 100) << "no planted word in the later issues";
-    // The planted word, or the commonest word near a phrase of it that no text holds: on every
-    // page without the word, each of its thousands of places has its wide window searched in
-    // vain, which takes many seconds over the whole index; only the word's pages are found. The
-    // query is the saved search that the query line shows when the view opens.
+    // The planted word, or "the" near a phrase that no text holds (eight of "the"). On every page
+    // without the word each "the" has its window of twenty thousand words searched for the
+    // phrase in vain, which takes many seconds over the whole index; only the word's pages are
+    // found. The distance comes from the settings (the near line takes three digits from the
+    // keyboard), the query is the saved search that the query line shows when the view opens.
     const std::string query = late.word + " OR the NEAR \"the the the the the the the the\"";
     install(full, full, "Advanced=on\nNearCount=20000\n",
             "[SAVED SEARCHES]\nSearch1=\"" + query + "\"\n");
@@ -353,10 +356,10 @@ TEST_F(SearchSmoke, ALongSearchStopsFromTheKeyboardBeforeItsEndAndTheProgramGoes
     // half a second and let the window draw.
     ASSERT_TRUE(box_changes(idle_progress, progress_line, shot)) << "no progress shown";
     save_screenshot("search_running.png");
-    const std::vector<unsigned> running = pixels_of(shot, left_page);
+    const std::vector<unsigned> running = pixels_of(shot, query_controls);
     // Escape closes the view, which stops the run: the controls leave the left page.
     key(id, "Escape");
-    EXPECT_TRUE(box_changes(running, left_page, shot));
+    EXPECT_TRUE(box_changes(running, query_controls, shot));
     EXPECT_TRUE(program.running());
 
     // Opened again, the view shows the run over, with nothing found: the planted word's pages lie
