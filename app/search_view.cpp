@@ -334,7 +334,9 @@ void zVXSearchView::hide_no_results() {
 // ---- the view protocol
 
 void zVXSearchView::draw(int) {
-    if (!session_.is_running() || status_held_) return;
+    // Until the engine has counted the issues (the frame that shows the parsed query) the run
+    // has not begun: the status still says only that it is searching.
+    if (!session_.is_running() || session_.get_remaining() == 0 || status_held_) return;
     set_status(vx_search_progress_text(session_.get_remaining(), session_.get_found_count()));
 }
 

@@ -605,11 +605,16 @@ void zPDFOutputDev::drawString(GfxState* state, const GooString* string) {
 }
 
 void zPDFOutputDev::draw_text(GfxState* state, const GooString* string) {
-    if (!current_font_ || state->getRender() == 3 || string->getLength() == 0) return;
+    if (!current_font_ || string->getLength() == 0) return;
     // Multi-byte codes are not text of ours.
     if (current_font_->isCIDFont()) return;
-    select_font(state);
-    if (!current_entry_) return;
+    // Invisible text is the layer that makes a scanned page searchable: it lies over the
+    // printed words, so its hits are framed there, though it is neither drawn nor selected.
+    const bool invisible = state->getRender() == 3;
+    if (!invisible) {
+        select_font(state);
+        if (!current_entry_) return;
+    }
     const double advance = string_advance(state, *current_font_, string);
     double rise_x, rise_y;
     state->textTransformDelta(0, state->getRise(), &rise_x, &rise_y);
@@ -619,6 +624,10 @@ void zPDFOutputDev::draw_text(GfxState* state, const GooString* string) {
         text_box(state->getCTM(), state->getTextMat(), x, y, advance, state->getFontSize());
     const int width = box.right - box.left, height = box.bottom - box.top;
     current_string_.assign(string->c_str(), static_cast<zUInt32>(string->getLength()));
+    if (invisible) {
+        frame_hit(box);
+        return;
+    }
     const zColour& colour = (state->getRender() & 1) ? stroke_colour_ : fill_colour_;
 
     // Text whose baseline runs left to right is drawn straight onto the page;
@@ -650,11 +659,7 @@ void zPDFOutputDev::draw_text(GfxState* state, const GooString* string) {
         draw_turned(box, colour);
     }
 
-    if (owner_->page_has_hits() && owner_->marks_hits() &&
-        owner_->match_highlight(current_string_)) {
-        surface_->set_colour(blue);
-        surface_->rectangle(box.left, box.top, width, height);
-    }
+    frame_hit(box);
 
     if (owner_->is_collecting()) {
         const zRectangle sel = owner_->get_selection();
@@ -670,6 +675,14 @@ void zPDFOutputDev::draw_text(GfxState* state, const GooString* string) {
             owner_->append_text(current_string_,
                                 zRectangle(box.left, box.top, box.right, box.bottom));
         }
+    }
+}
+
+void zPDFOutputDev::frame_hit(const TextBox& box) {
+    if (owner_->page_has_hits() && owner_->marks_hits() &&
+        owner_->match_highlight(current_string_)) {
+        surface_->set_colour(blue);
+        surface_->rectangle(box.left, box.top, box.right - box.left, box.bottom - box.top);
     }
 }
 

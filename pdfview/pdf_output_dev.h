@@ -245,6 +245,8 @@ private:
     void draw_text(GfxState* state, const GooString* string);
     // Text turned by quarter turns, drawn upright aside and copied into place.
     void draw_turned(const TextBox& box, const zColour& colour);
+    // The blue frame around the current string when it is a hit on a page with results.
+    void frame_hit(const TextBox& box);
     void draw_smoothed(const zString& text, int x, int y, int width, int height, int baseline,
                        const zColour& colour, int extra);
     void draw_replicated(Stream* stream, int width, int height, GfxImageColorMap* map,

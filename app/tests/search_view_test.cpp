@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "platform/png_writer.h"
 #include "platform/present.h"
 #include "platform/raster.h"
 #include "platform/tests/temp_directory.h"
@@ -83,62 +85,18 @@ private:
     std::function<void()> body_;
 };
 
-// The presented frame as an RGB PNG (stored deflate blocks), for a person to look at.
+// The presented frame as an RGB PNG, for a person to look at.
 void write_png(const std::string& path, const vxp::Raster& frame) {
-    auto be32 = [](std::string& out, std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(v >> shift);
-    };
-    auto crc = [](const std::string& data) {
-        std::uint32_t c = 0xFFFFFFFFu;
-        for (unsigned char byte : data) {
-            c ^= byte;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? (c >> 1) ^ 0xEDB88320u : c >> 1;
-        }
-        return ~c;
-    };
-    auto chunk = [&](std::string& out, const char* type, const std::string& data) {
-        be32(out, static_cast<std::uint32_t>(data.size()));
-        const std::string body = type + data;
-        out += body;
-        be32(out, crc(body));
-    };
-    std::string raw;
-    for (int y = 0; y < frame.height(); ++y) {
-        raw += '\0';
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(static_cast<std::size_t>(frame.width()) * frame.height() * 3);
+    for (int y = 0; y < frame.height(); ++y)
         for (int x = 0; x < frame.width(); ++x) {
             std::uint8_t r, g, b;
             vxp::unpack_colour(frame.format(), frame.pixel_at(x, y), &r, &g, &b);
-            raw += static_cast<char>(r);
-            raw += static_cast<char>(g);
-            raw += static_cast<char>(b);
+            rgb.insert(rgb.end(), {r, g, b});
         }
-    }
-    std::string z = "\x78\x01";
-    std::uint32_t a = 1, b = 0;
-    for (unsigned char byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    for (std::size_t at = 0; at < raw.size() || at == 0; at += 65535) {
-        const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
-        z += static_cast<char>(at + n >= raw.size() ? 1 : 0);
-        z += static_cast<char>(n & 0xFF);
-        z += static_cast<char>(n >> 8);
-        z += static_cast<char>(~n & 0xFF);
-        z += static_cast<char>((~n >> 8) & 0xFF);
-        z += raw.substr(at, n);
-        if (raw.empty()) break;
-    }
-    be32(z, (b << 16) | a);
-    std::string ihdr;
-    be32(ihdr, static_cast<std::uint32_t>(frame.width()));
-    be32(ihdr, static_cast<std::uint32_t>(frame.height()));
-    ihdr += std::string("\x08\x02\x00\x00\x00", 5);
-    std::string png = "\x89PNG\r\n\x1a\n";
-    chunk(png, "IHDR", ihdr);
-    chunk(png, "IDAT", z);
-    chunk(png, "IEND", "");
-    std::ofstream(path, std::ios::binary) << png;
+    std::ofstream(path, std::ios::binary)
+        << vxp::encode_png_rgb(frame.width(), frame.height(), rgb);
 }
 
 std::string text_of(const zText* text) {
@@ -334,6 +292,57 @@ TEST_F(SearchViewTest, StopDuringARunKeepsThePagesFoundAndASecondSearchIsRefused
         EXPECT_EQ(text_of(view.get_status_text()),
                   "Found matches on " + std::to_string(kept) + " pages.");
         EXPECT_FALSE(view.is_search_running());
+    };
+    run_program();
+}
+
+// Records the status text each time the window draws its frame.
+class StatusRecorder : public zDrawBase {
+public:
+    explicit StatusRecorder(const zText* status) : status_(status) {}
+    void get_bounds(int& left, int& top, int& right, int& bottom) const override {
+        left = top = right = bottom = 0;
+    }
+    void draw(zSurfaceBase&, int) override { shown.push_back(text_of(status_)); }
+    std::vector<std::string> shown;
+
+private:
+    const zText* status_;
+};
+
+TEST_F(SearchViewTest, TheProgressCountsTheIssuesLeftOnlyOnceTheRunHasCountedThem) {
+    const std::string word = common_words()[30];
+    scenario = [&](zVXMainWindow& window, zVXSearchView& view) {
+        window.show_view(zVXViewKind::search);
+        auto* recorder = new StatusRecorder(view.get_status_text());
+        window.add_drawable(recorder);
+        view.get_query_line()->set_text(zString(word.c_str()));
+        const zUInt32 issues = view.get_session().get_engine().get_constraint(1)->get_issue_count();
+        std::vector<zUInt32> remaining;
+        zTimer poke(true, new IdleCall([&] {
+                        if (view.is_search_running())
+                            remaining.push_back(view.get_session().get_remaining());
+                    }));
+        vxp::set_clock_source(&fast_clock);
+        view.search();
+        vxp::set_clock_source(nullptr);
+        poke.set_idle(false);
+        const std::vector<std::string> shown = recorder->shown;
+        delete window.remove_drawable(recorder);
+
+        // The frame with the parsed query, drawn before the run begins, says only that.
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front(), vx_search_searching_text) << testing::PrintToString(shown);
+        // The frames the run lets the window draw count down from the issues of the range.
+        ASSERT_GT(remaining.size(), 1u);
+        EXPECT_EQ(remaining.front(), issues);
+        std::size_t progress = 0;
+        for (const std::string& text : shown) {
+            if (text.rfind(vx_search_searching_text + std::string("\n"), 0) != 0) continue;
+            EXPECT_EQ(text.find("\n0 issues remaining"), std::string::npos) << text;
+            ++progress;
+        }
+        EXPECT_GT(progress, 0u);
     };
     run_program();
 }

@@ -25,6 +25,7 @@
 #include "pdfview/pdf_library.h"
 #include "pdfview/pdf_output_dev.h"
 #include "pdfview/tests/pdf_test_support.h"
+#include "platform/png_writer.h"
 #include "platform/raster.h"
 #include "platform/tests/display_test_support.h"
 #include "tools/mkarchive/pdf_writer.h"
@@ -193,46 +194,19 @@ inline std::vector<std::filesystem::path> issue_documents() {
     return out;
 }
 
-// An RGB PNG of width × height pixels, pixel(x, y) giving each zColour, with
-// stored deflate blocks.
+// An RGB PNG of width × height pixels, pixel(x, y) giving each zColour.
 template <class Pixel>
 void write_rgb_png(const std::string& path, int width, int height, Pixel pixel) {
-    auto be32 = [](std::string& out, std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(v >> shift);
-    };
-    auto crc = [](const std::string& data) {
-        std::uint32_t c = 0xFFFFFFFFu;
-        for (unsigned char byte : data) {
-            c ^= byte;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? (c >> 1) ^ 0xEDB88320u : c >> 1;
-        }
-        return ~c;
-    };
-    auto chunk = [&](std::string& out, const char* type, const std::string& data) {
-        be32(out, static_cast<std::uint32_t>(data.size()));
-        const std::string body = type + data;
-        out += body;
-        be32(out, crc(body));
-    };
-    std::string raw;
-    for (int y = 0; y < height; ++y) {
-        raw += '\0';
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(static_cast<std::size_t>(std::max(width, 0)) * std::max(height, 0) * 3);
+    for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const zColour c = pixel(x, y);
-            raw += static_cast<char>(c.get_red());
-            raw += static_cast<char>(c.get_green());
-            raw += static_cast<char>(c.get_blue());
+            rgb.push_back(c.get_red());
+            rgb.push_back(c.get_green());
+            rgb.push_back(c.get_blue());
         }
-    }
-    std::string ihdr;
-    be32(ihdr, static_cast<std::uint32_t>(width));
-    be32(ihdr, static_cast<std::uint32_t>(height));
-    ihdr += std::string("\x08\x02\x00\x00\x00", 5);
-    std::string png = "\x89PNG\r\n\x1a\n";
-    chunk(png, "IHDR", ihdr);
-    chunk(png, "IDAT", mkarchive::deflate(raw));
-    chunk(png, "IEND", "");
-    std::ofstream(path, std::ios::binary) << png;
+    std::ofstream(path, std::ios::binary) << vxp::encode_png_rgb(width, height, rgb);
 }
 
 // The surface's top-left width × height as a PNG.

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/search_engine.h"
@@ -220,7 +224,8 @@ TEST(PDFOutputDev, ACachedFontMovesToTheFront) {
     EXPECT_TRUE(p.device->find_text(zString("Two"), true));
 }
 
-TEST(PDFOutputDev, RenderModesChooseTheColourAndModeThreeDrawsNothing) {
+TEST(PDFOutputDev, RenderModesChooseTheColourAndModeThreeIsOnlyFramed) {
+    const zColour blue(0, 0, 255);
     const struct {
         int mode;
         bool drawn;
@@ -242,11 +247,17 @@ TEST(PDFOutputDev, RenderModesChooseTheColourAndModeThreeDrawsNothing) {
         Page p(file.path(), &owner);
         zSurfaceBase& s = p.render(1, 72);
         const long ink = count_ink(s, 60, 60, 300, 100);
-        EXPECT_EQ(ink > 0, c.drawn);
         EXPECT_EQ(owner.collected.size(), c.drawn ? 1u : 0u);
-        EXPECT_EQ(owner.highlight_asks, c.drawn ? 1 : 0);
+        // Every string is offered to the highlight, the invisible one too.
+        EXPECT_EQ(owner.highlight_asks, 1);
         if (c.drawn) {
             EXPECT_GT(count_colour(s, 60, 70, 300, 100, c.colour), 50);
+        } else {
+            // Only the hit's frame: its outline, and nothing inside it.
+            const long framed = count_colour(s, 60, 60, 300, 100, blue);
+            EXPECT_GT(framed, 100);
+            EXPECT_EQ(ink, framed);
+            EXPECT_EQ(count_ink(s, 74, 72, 200, 90), 0);
         }
     }
 }
@@ -397,6 +408,80 @@ TEST_F(HitsTest, OnlyMatchingWordsAreFramedAndOnlyOnPagesWithHits) {
         }
         EXPECT_EQ(framed, c.has_hits && c.marking ? counts[query] : 0);
     }
+}
+
+// The planted words of the generator's ground truth with the pages ("issue:page") they are on.
+std::vector<std::pair<std::string, std::vector<std::string>>> planted_words(
+    const std::filesystem::path& dir) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> out;
+    std::ifstream in(dir / "groundtruth.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string kind, word, place;
+        std::getline(fields, kind, '\t');
+        std::getline(fields, word, '\t');
+        if (kind != "word") continue;
+        std::vector<std::string> places;
+        while (fields >> place) places.push_back(place);
+        out.push_back({word, places});
+    }
+    return out;
+}
+
+TEST_F(HitsTest, APlantedWordOnAScannedPageIsFramedOverItsPrint) {
+    // Most pages of the archive carry their words only as an invisible layer over the scan.
+    const auto documents = device_test::issue_documents();
+    ASSERT_FALSE(documents.empty());
+    const std::filesystem::path dir = documents[0].parent_path();
+    zVXSearchEngine engine(zString((dir.string() + "/").c_str()), nullptr);
+    const zColour blue(0, 0, 255);
+    int pages_seen = 0;
+    for (const auto& [word, places] : planted_words(dir)) {
+        for (const std::string& place : places) {
+            const std::size_t colon = place.find(':');
+            const int issue = std::stoi(place.substr(0, colon));
+            const int page = std::stoi(place.substr(colon + 1));
+            char name[32];
+            if (issue > 100000)
+                std::snprintf(name, sizeof name, "Qvnx%03d.pdf", issue - 100000);
+            else
+                std::snprintf(name, sizeof name, "Vlxq%03d.pdf", issue);
+            if (!std::filesystem::exists(dir / name)) continue;
+            SCOPED_TRACE(word + " on " + place);
+            engine.parse_query(zString(word.c_str()), zVXSearchEngine::mode_any_words);
+            Owner owner;
+            owner.marking = true;
+            owner.highlight = [&](const zString& text) { return engine.match_highlight(text); };
+            Page p(dir / name, &owner);
+            zSurfaceBase& plain = p.render(page, 100);
+            // Only pages without drawn text: the visible layer has its own test.
+            if (p.device->get_text_items().length() > 0) continue;
+            ++pages_seen;
+            EXPECT_EQ(count_colour(plain, 0, 0, p.width, p.height, blue), 0);
+
+            owner.has_hits = true;
+            zSurfaceBase& s = p.render(page, 100);
+            int left = p.width, top = p.height, right = -1, bottom = -1;
+            for (int y = 0; y < p.height; ++y)
+                for (int x = 0; x < p.width; ++x)
+                    if (same(colour_at(s, x, y), blue)) {
+                        left = std::min(left, x);
+                        top = std::min(top, y);
+                        right = std::max(right, x);
+                        bottom = std::max(bottom, y);
+                    }
+            ASSERT_GE(right, 0) << "no frame";
+            // One frame per occurrence; the printed word lies inside it.
+            const int width = right - left + 1, height = bottom - top + 1;
+            EXPECT_GT(width, height);
+            long dark = 0;
+            for (int y = top + 1; y < bottom; ++y)
+                for (int x = left + 1; x < right; ++x) dark += device_test::grey_at(s, x, y) < 128;
+            EXPECT_GT(dark, long(width) * height / 20);
+        }
+    }
+    EXPECT_GT(pages_seen, 0) << "no planted word on a page with an invisible layer";
 }
 
 // ---- selection
