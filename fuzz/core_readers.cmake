@@ -1,0 +1,22 @@
+# Harnesses of the readers in foundation, system and archive.
+set(cut $<TARGET_FILE:seed_cut>)
+
+vx_add_fuzzer(data_block_fuzz SOURCES data_block_fuzz.cpp LIBS archive
+  SEEDS_COMMAND ${cut} blocks ${VX_SAMPLE_DIR}/archive/browse.db 2048 browse-
+  SEEDS_DEPENDS seed_cut)
+vx_add_fuzzer(data_file_fuzz SOURCES data_file_fuzz.cpp LIBS archive
+  SEEDS_COMMAND ${cut} data-files ${VX_SAMPLE_DIR}/archive/browse.db 2048 browse-
+  SEEDS_DEPENDS seed_cut)
+vx_add_fuzzer(symbol_table_fuzz SOURCES symbol_table_fuzz.cpp LIBS foundation
+  SEEDS_COMMAND ${cut} symbols ${VX_SAMPLE_DIR}/archive/VXSearch.symbols 40 symbols-
+  SEEDS_DEPENDS seed_cut)
+vx_add_fuzzer(issue_index_fuzz SOURCES issue_index_fuzz.cpp LIBS archive
+  SEEDS_COMMAND ${cut} issues ${VX_SAMPLE_DIR}/archive/VXSearch.issues 2 120 issues-
+  SEEDS_DEPENDS seed_cut)
+vx_add_fuzzer(query_fuzz SOURCES query_fuzz.cpp LIBS archive DICT query.dict
+  SEEDS_COMMAND ${cut} queries ${VX_SAMPLE_DIR}/archive/groundtruth.txt query-
+  SEEDS_DEPENDS seed_cut)
+# No generator writes INI files: a few small ones of the shapes the settings take.
+vx_add_fuzzer(ini_fuzz SOURCES ini_fuzz.cpp LIBS system
+  SEEDS_COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_CURRENT_SOURCE_DIR}/ini_seeds .
+  SEEDS_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ini_seeds/settings.ini)
