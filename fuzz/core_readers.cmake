@@ -20,3 +20,11 @@ vx_add_fuzzer(query_fuzz SOURCES query_fuzz.cpp LIBS archive DICT query.dict
 vx_add_fuzzer(ini_fuzz SOURCES ini_fuzz.cpp LIBS system
   SEEDS_COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_CURRENT_SOURCE_DIR}/ini_seeds .
   SEEDS_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ini_seeds/settings.ini)
+# The skin's own sounds, the small ones.
+vx_add_fuzzer(sound_fuzz SOURCES sound_fuzz.cpp LIBS system
+  SEEDS_COMMAND ${CMAKE_COMMAND} -E copy ${VX_SAMPLE_DIR}/skin/sound117.wav
+                ${VX_SAMPLE_DIR}/skin/sound118.wav ${VX_SAMPLE_DIR}/skin/sound127.wav .)
+# The sample's document names, as the viewer opens them.
+vx_add_fuzzer(document_name_fuzz SOURCES document_name_fuzz.cpp LIBS archive
+  SEEDS_COMMAND ${cut} names ${VX_SAMPLE_DIR}/archive name-
+  SEEDS_DEPENDS seed_cut)

@@ -8,12 +8,14 @@
 //                                    the issue index cut to its first COUNT issues, each
 //                                    to its first WORDS words and what lies in them
 //   seed_cut queries FILE OUT        each query of the ground truth, in every mode
+//   seed_cut names DIR OUT           the path of each file in DIR
 //
 // OUT is a file-name prefix; each seed gets a number after it. Reads the file
 // layouts alone, so a damaged sample shows as a failure here, not as a seed.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -190,6 +192,15 @@ void cut_queries(const std::string& file, const std::string& out) {
     }
 }
 
+void cut_names(const std::string& dir, const std::string& out) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.insert(entry.path().string());
+    std::size_t made = 0;
+    for (const std::string& name : names)
+        if (made++ < max_seeds) write_seed(out, name);
+}
+
 std::uint32_t number(const char* text) {
     char* end = nullptr;
     unsigned long v = std::strtoul(text, &end, 10);
@@ -210,6 +221,8 @@ int main(int argc, char** argv) {
             cut_issues(a[1], number(argv[3]), number(argv[4]), a[4]);
         } else if (a.size() == 3 && a[0] == "queries") {
             cut_queries(a[1], a[2]);
+        } else if (a.size() == 3 && a[0] == "names") {
+            cut_names(a[1], a[2]);
         } else {
             std::fprintf(stderr, "usage: see the head of fuzz/seed_cut.cpp\n");
             return 2;
