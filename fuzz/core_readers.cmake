@@ -28,3 +28,7 @@ vx_add_fuzzer(sound_fuzz SOURCES sound_fuzz.cpp LIBS system
 vx_add_fuzzer(document_name_fuzz SOURCES document_name_fuzz.cpp LIBS archive
   SEEDS_COMMAND ${cut} names ${VX_SAMPLE_DIR}/archive name-
   SEEDS_DEPENDS seed_cut)
+# Stored paths: the document and folder names of the sample's browse tree.
+vx_add_fuzzer(path_text_fuzz SOURCES path_text_fuzz.cpp LIBS system
+  SEEDS_COMMAND ${cut} names ${VX_SAMPLE_DIR}/archive name-
+  SEEDS_DEPENDS seed_cut)
