@@ -25,7 +25,7 @@ public:
     constexpr zColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
         : valid_(true), red_(red), green_(green), blue_(blue) {}
     constexpr zColour(const zColour&) = default;
-    constexpr zColour& operator=(const zColour&) = default;
+    zColour& operator=(const zColour&) = default;
 
     int get_class_id() const override { return class_id; }
     zString get_class_name() const override;

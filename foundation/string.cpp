@@ -236,10 +236,14 @@ void zString::format_into(zUInt32 max_length, const char* format, va_list args) 
     // Zeroed so that a failed conversion leaves a defined, terminated text.
     char* data = new (std::nothrow) char[capacity]();
     if (data == nullptr) throw zStringEx(1);
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(data, capacity, format == nullptr ? "" : format, copy);
-    va_end(copy);
+    // No format formats as the empty text, which the zeroed buffer already is.
+    int n = 0;
+    if (format != nullptr) {
+        va_list copy;
+        va_copy(copy, args);
+        n = std::vsnprintf(data, capacity, format, copy);
+        va_end(copy);
+    }
     zUInt32 length;
     if (n >= 0 && static_cast<zUInt32>(n) < capacity) {
         length = static_cast<zUInt32>(n);

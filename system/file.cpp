@@ -140,6 +140,10 @@ void zFile::split(const zString& path) {
 
 zDataBlock zFile::to_data_block() const {
     zString path = get_path();
+    // A file without a name (from an empty path) is only where the process
+    // happened to be; its path would read back as a file named after that
+    // directory. It writes the empty path it came from.
+    if (file_name_.length() == 0 && path != zString("/")) path = zString("");
     return zDataBlock(class_id, path.length(), path.c_str());
 }
 

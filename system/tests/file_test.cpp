@@ -139,6 +139,20 @@ TEST_F(FileTest, BlockFormAndComparison) {
               "zFile - data in new_instance not allocated");
 }
 
+// Written, read back and written again, a file's block keeps its bytes, also for
+// paths that name no file.
+TEST_F(FileTest, BlockFormReadsBackAsItself) {
+    const char* const paths[] = {"", "/", "/a/B.txt", "/x/y/", "rel/f.txt", "\\a\\"};
+    for (const char* path : paths) {
+        zDataBlock written = zFile(zString(path)).to_data_block();
+        bool converted = false;
+        std::unique_ptr<zObjectBase> back(written.to_object_new(&converted));
+        ASSERT_NE(back, nullptr) << path;
+        EXPECT_EQ(bytes_of(back->to_data_block()), bytes_of(written)) << "path [" << path << "]";
+    }
+    EXPECT_EQ(bytes_of(zFile(zString("")).to_data_block()), le32(8) + le32(29));
+}
+
 TEST(FileAttributes, BlockFormByteForByte) {
     zFileAttributes attributes(true, false, true, 1234, zTime(), zString("name.txt"), zString(""));
     std::string expected = le32(56) + le32(52) +               // the set

@@ -93,8 +93,7 @@ void subtract(std::vector<std::pair<double, double>>& intervals, double top, dou
 
 DocumentComposer::DocumentComposer(const Vocabulary& vocabulary, const ArchivePlan& plan,
                                    const DocumentPlan& document, uint64_t seed)
-    : vocab_(vocabulary),
-      plan_(plan),
+    : plan_(plan),
       doc_(document),
       seed_(seed),
       prose_(vocabulary, seed, document.text_salt),

@@ -52,7 +52,6 @@ private:
     // Planted words not yet drawn, the one waiting in the look-ahead included.
     bool inserts_pending() const { return !inserts_.empty() || (has_peeked_ && peeked_insert_); }
 
-    const Vocabulary& vocab_;
     const ArchivePlan& plan_;
     const DocumentPlan& doc_;
     uint64_t seed_;
