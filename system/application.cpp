@@ -351,12 +351,22 @@ std::uint64_t get_dispatch_count() {
 }
 
 void pump_messages(bool run_idle, int filter) {
+    pump_messages_while(run_idle, filter, {});
+}
+
+void pump_messages_while(bool run_idle, int filter, const std::function<bool()>& more) {
     std::uint32_t first = filter == 1 ? vxp::msg::mouse_move : 0;
     std::uint32_t last = filter == 1 ? vxp::msg::mouse_move : 0;
     for (;;) {
         try {
             vxp::Message message;
-            while (vxp::peek_message(message, vxp::WindowHandle{}, first, last, vxp::pm::remove)) {
+            for (;;) {
+                if (more && !more()) {
+                    report_timer_failures();
+                    return;
+                }
+                if (!vxp::peek_message(message, vxp::WindowHandle{}, first, last, vxp::pm::remove))
+                    break;
                 note_taken(message);
                 translate_and_dispatch(message);
             }
