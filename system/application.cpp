@@ -125,8 +125,15 @@ void note_taken(const vxp::Message& message) {
     }
 }
 
+const vxp::Message* dispatched_message = nullptr;
+
 void translate_and_dispatch(const vxp::Message& message) {
     vxp::translate_message(message);
+    struct Dispatching {
+        const vxp::Message* outer = dispatched_message;
+        ~Dispatching() { dispatched_message = outer; }
+    } dispatching;
+    dispatched_message = &message;
     vxp::dispatch_message(message);
 }
 
@@ -380,6 +387,10 @@ void pump_messages_while(bool run_idle, int filter, const std::function<bool()>&
             return;
         }
     }
+}
+
+const vxp::Message* get_dispatched_message() {
+    return dispatched_message;
 }
 
 bool is_message_pending() {
