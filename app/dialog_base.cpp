@@ -187,7 +187,7 @@ int zVXDialogViewBase::run_modal() {
     running_ = 1;
     while (running_ != 0) {
         if (::is_quitting() || zVXMainWindow::get_main_window() == nullptr) break;
-        pump_messages(true, 0);
+        pump_messages_while(true, 0, [this] { return running_ != 0; });
         if (running_ != 0 && !is_message_pending()) vxp::wait_message(frame_wait_ms);
     }
     return result_;

@@ -7,6 +7,8 @@
 #include "app/skin.h"
 #include "graphics/bitmap.h"
 #include "graphics/surface_base.h"
+#include "platform/message_queue.h"
+#include "system/application.h"
 #include "ui/picture.h"
 #include "ui/window.h"
 
@@ -100,6 +102,16 @@ void zVXTitleBar::on_double_click() {
 void zVXTitleBar::drag_to(int x, int y) {
     zWindowCore* window = get_moved_window();
     if (window != nullptr && window->is_maximised()) return;
+    // Motions queued faster than they are taken were placed against where the window was when
+    // they came; the drag moves it meanwhile, so the pointer's place on the screen is what counts.
+    const vxp::Message* message = get_dispatched_message();
+    if (window != nullptr && message != nullptr && message->window == window->get_window() &&
+        message->code >= vxp::msg::mouse_move && message->code <= vxp::msg::middle_double &&
+        message->lparam == vxp::make_lparam(x, y)) {
+        x = message->point.x;
+        y = message->point.y;
+        window->screen_to_client(x, y);
+    }
     zHandle::drag_to(x, y);
 }
 

@@ -1239,11 +1239,20 @@ void zTree::draw(zSurfaceBase& surface, int elapsed) {
     refresh();
     if (!initialised_) {
         initialised_ = true;
+        // The first shown item is only the default: a focus or a selection given before the
+        // first frame stays, and a selected row takes the focus before the first one does.
         if (!shown_.empty()) {
             auto alive = this->alive();
-            zObjectBase* first = shown_.front()->item;
-            if (!move_focus(first) || !alive) return;
-            if (find_record(first) != nullptr) select(first, single, true);
+            const bool any_selected = std::any_of(items_.begin(), items_.end(),
+                                                  [](const zTreeItem* r) { return r->selected; });
+            zObjectBase* target = find_record(focus_item_) != nullptr ? focus_item_ : nullptr;
+            if (target == nullptr) {
+                auto marked = std::find_if(shown_.begin(), shown_.end(),
+                                           [](const zTreeItem* r) { return r->selected; });
+                target = (marked != shown_.end() ? *marked : shown_.front())->item;
+                if (!move_focus(target) || !alive) return;
+            }
+            if (!any_selected && find_record(target) != nullptr) select(target, single, true);
         }
     }
     zClipGuard clip(surface, x_, y_, x_ + width_, y_ + height_);

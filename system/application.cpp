@@ -125,8 +125,15 @@ void note_taken(const vxp::Message& message) {
     }
 }
 
+const vxp::Message* dispatched_message = nullptr;
+
 void translate_and_dispatch(const vxp::Message& message) {
     vxp::translate_message(message);
+    struct Dispatching {
+        const vxp::Message* outer = dispatched_message;
+        ~Dispatching() { dispatched_message = outer; }
+    } dispatching;
+    dispatched_message = &message;
     vxp::dispatch_message(message);
 }
 
@@ -351,12 +358,22 @@ std::uint64_t get_dispatch_count() {
 }
 
 void pump_messages(bool run_idle, int filter) {
+    pump_messages_while(run_idle, filter, {});
+}
+
+void pump_messages_while(bool run_idle, int filter, const std::function<bool()>& more) {
     std::uint32_t first = filter == 1 ? vxp::msg::mouse_move : 0;
     std::uint32_t last = filter == 1 ? vxp::msg::mouse_move : 0;
     for (;;) {
         try {
             vxp::Message message;
-            while (vxp::peek_message(message, vxp::WindowHandle{}, first, last, vxp::pm::remove)) {
+            for (;;) {
+                if (more && !more()) {
+                    report_timer_failures();
+                    return;
+                }
+                if (!vxp::peek_message(message, vxp::WindowHandle{}, first, last, vxp::pm::remove))
+                    break;
                 note_taken(message);
                 translate_and_dispatch(message);
             }
@@ -370,6 +387,10 @@ void pump_messages(bool run_idle, int filter) {
             return;
         }
     }
+}
+
+const vxp::Message* get_dispatched_message() {
+    return dispatched_message;
 }
 
 bool is_message_pending() {

@@ -12,6 +12,10 @@
 #include "platform/window_system.h"
 #include "windows/window_class.h"
 
+namespace vxp {
+struct Message;
+}
+
 class zErrorReporter;
 class zFile;
 class zTimer;
@@ -106,9 +110,18 @@ std::uint64_t get_dispatch_count();
 // any other value: all), reports the timer functions' failures posted meanwhile,
 // then runs the idle timers when run_idle is set.
 void pump_messages(bool run_idle, int filter);
+// The same pass, asking `more` before taking each message: once it answers false the pass
+// ends at once, without the idle timers, and the messages still queued wait for the next
+// taker (a modal run that has ended leaves the input typed for what comes after it).
+void pump_messages_while(bool run_idle, int filter, const std::function<bool()>& more);
 
 // True when a message waits in the GUI thread's queue (false on other threads).
 bool is_message_pending();
+
+// The message the main loop or a pump is dispatching now (the innermost when a handler pumps
+// again), else null. Its point is the pointer's place on the screen when it was posted: a
+// queued mouse message's client position was taken against where its window was then.
+const vxp::Message* get_dispatched_message();
 
 // Sets the quit flag and posts the quit message (exit code 0). Any thread.
 void quit();

@@ -122,6 +122,23 @@ TEST_F(ArchivePromptTest, TheMissingDiscIsAskedForAgainAfterOkayUntilCancelled) 
               }));
 }
 
+TEST_F(ArchivePromptTest, AnswersTypedAheadReachThePromptShownAgain) {
+    EXPECT_EQ(0, session([&](zVXMainWindow& window) {
+                  zVXPDFView& page = *window.get_page_view();
+                  vxp::clear_played_sounds();
+                  // Okay with the disc still missing, then Cancel for the prompt that follows,
+                  // all typed before the first prompt shows.
+                  post_key(window, vk::enter);
+                  post_key(window, vk::escape);
+                  ScriptedUser fallback;
+                  fallback.then([&] { post_key(window, vk::escape); });
+                  EXPECT_FALSE(page.open_issue_record(issue_on(3, "Vlxq141.pdf"), 1));
+                  EXPECT_EQ(fallback.left(), 1u);
+                  EXPECT_EQ(vxp::played_sounds(), sounds({117, 120, 117, 123}));
+                  EXPECT_FALSE(zVXMainWindow::is_modal_dialog_running());
+              }));
+}
+
 TEST_F(ArchivePromptTest, ABrowsedArchivePathFixesTheLookUpAndPersists) {
     EXPECT_EQ(0, session([&](zVXMainWindow& window) {
                   zVXPDFView& page = *window.get_page_view();

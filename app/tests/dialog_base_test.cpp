@@ -178,6 +178,46 @@ TEST_F(DialogBaseTest, EnterEscapeAndButtonsAnswerOnlyWithoutModifiers) {
               }));
 }
 
+// Input typed ahead of a dialog shown again: what follows the answer to the first showing
+// stays queued for the second, whose scripted fallback is then never needed.
+TEST_F(DialogBaseTest, InputAfterTheAnswerWaitsForTheNextShowing) {
+    struct Case {
+        const char* name;
+        bool click_second;
+        int second_result;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"Escape", false, 0, {"enter", "escape"}},
+        {"the button", true, 7, {"enter", "button"}},
+    };
+    EXPECT_EQ(0, session([&](zVXMainWindow& window) {
+                  window.show_view(zVXViewKind::browse);
+                  TestDialog dialog(window);
+                  for (const Case& c : cases) {
+                      SCOPED_TRACE(c.name);
+                      dialog.log.clear();
+                      dialog.show();
+                      window.tick();
+                      const vxp::Point button = centre_of(*dialog.button);
+                      post_key(window, vk::enter);
+                      if (c.click_second)
+                          post_click(window, button.x, button.y);
+                      else
+                          post_key(window, vk::escape);
+                      ScriptedUser fallback;
+                      fallback.then([&] { post_key(window, vk::enter); });
+                      EXPECT_EQ(dialog.run_modal(), 1);
+                      EXPECT_EQ(dialog.log, std::vector<std::string>{"enter"});
+                      dialog.show();
+                      EXPECT_EQ(dialog.run_modal(), c.second_result);
+                      EXPECT_EQ(dialog.log, c.log);
+                      EXPECT_EQ(fallback.left(), 1u);
+                      EXPECT_FALSE(zVXMainWindow::is_modal_dialog_running());
+                  }
+              }));
+}
+
 TEST_F(DialogBaseTest, AQuitRequestEndsTheRunAndUndoesTheModalState) {
     EXPECT_EQ(0, session([&](zVXMainWindow& window) {
                   window.show_view(zVXViewKind::browse);

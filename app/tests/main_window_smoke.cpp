@@ -217,6 +217,38 @@ TEST_F(MainWindowSmoke, ADragOfSeveralMotionsMovesTheWindowByTheWholeDisplacemen
     EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
+// Motions sent in one burst, faster than the program takes them, queue up before the window has
+// followed the first: the drag still ends where the pointer's whole displacement puts it. The
+// place is read from the settings the program writes as it quits, after all the motions.
+TEST_F(MainWindowSmoke, ABurstOfMotionsMovesTheWindowByTheWholeDisplacement) {
+    write_ini("X=300\nY=200\n");
+    Program program(VELLIX_ARCHIVE_PATH);
+    ASSERT_TRUE(program.started());
+    const std::string id = wait_for_window("Vellix Archive");
+    ASSERT_FALSE(id.empty());
+    const Geometry start{300, 200, 785, 570};
+    ASSERT_TRUE(poll_until([&] { return geometry_of(id) == start; }));
+    int px = start.x + 100, py = start.y + 9;
+    run({"xdotool", "mousemove", std::to_string(px), std::to_string(py)});
+    run({"xdotool", "mousedown", "1"});
+    std::vector<std::string> burst{"xdotool"};
+    const int steps[][2] = {{30, 10}, {30, 10}, {30, 10}, {-20, 40}, {60, -15}, {5, 5}};
+    for (const auto& s : steps) {
+        px += s[0];
+        py += s[1];
+        for (const std::string& word :
+             {std::string("mousemove"), std::to_string(px), std::to_string(py)})
+            burst.push_back(word);
+    }
+    run(burst);
+    run({"xdotool", "mouseup", "1"});
+    run({"xdotool", "key", "--window", id, "ctrl+q"});
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    const std::string ini = ini_text();
+    EXPECT_NE(ini.find("X=" + std::to_string(start.x + 135) + "\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Y=" + std::to_string(start.y + 60) + "\n"), std::string::npos) << ini;
+}
+
 TEST_F(MainWindowSmoke, ALargeWindowShowsTheBookAndCtrlQEndsTheProgram) {
     write_ini("X=0\nY=0\nWidth=1279\nHeight=800\n");
     Program program(VELLIX_ARCHIVE_PATH);

@@ -13,6 +13,7 @@
 #include "app/skin.h"
 #include "app/tests/flat_skin.h"
 #include "gadgets/tests/gadget_harness.h"
+#include "platform/input.h"
 #include "system/file_core.h"
 #include "ui/picture.h"
 
@@ -141,6 +142,20 @@ TEST_F(TitleBarTest, DraggingTheStripMovesTheWindowAndAButtonIsNoHandle) {
     run("release left " + at(minimise, 6, 6));
     EXPECT_TRUE(window().is_minimised());
     EXPECT_EQ(rect().left, moved.left);
+}
+
+TEST_F(TitleBarTest, MotionsQueuedBeforeTheWindowFollowsMoveItByTheWholeDisplacement) {
+    const vxp::Rect start = rect();
+    run("press left 100,9");
+    // Posted before any is taken, so each is placed against where the window stood at first.
+    const int steps[][2] = {{10, 5}, {25, 5}, {25, 5}, {40, -3}};
+    for (const auto& s : steps) vxp::input_mouse_move(handle(), 100 + s[0], 9 + s[1]);
+    pump();
+    EXPECT_EQ(rect().left, start.left + 40);
+    EXPECT_EQ(rect().top, start.top - 3);
+    run("release left");
+    EXPECT_EQ(rect().left, start.left + 40);
+    EXPECT_EQ(rect().top, start.top - 3);
 }
 
 TEST_F(TitleBarTest, AMaximisedWindowIsNotDragged) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -518,6 +519,50 @@ TEST_F(TreeTest, DrawsRowsLatchesAndTheSelection) {
     EXPECT_EQ(pixel(tree_x + 6 + 1, tree_y + 3 + 1), packed(zColour::button_shadow_colour));
     // The first row is selected: its label cell is inverted.
     EXPECT_NE(pixel(tree_x + 23 + 2, tree_y + 5), pixel(tree_x + 23 + 2, tree_y + 15));
+}
+
+TEST_F(TreeTest, FocusAndSelectionGivenBeforeTheFirstFrameHold) {
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        const char* focus;
+        const char* selected;
+    };
+    const Case cases[] = {
+        {"nothing given: the first row", [] {}, "A", "A"},
+        {"a selection", [this] { tree_->select(item("B"), zTree::single, true); }, "B", "B"},
+        {"two selected",
+         [this] {
+             tree_->set_multi_select(true);
+             tree_->select(item("C"), zTree::toggle, true);
+             tree_->select(item("B"), zTree::toggle, true);
+         },
+         "B", "BC"},
+        {"a focus alone", [this] { tree_->move_focus(item("C")); }, "C", "C"},
+        {"a focus and another selection",
+         [this] {
+             tree_->move_focus(item("C"));
+             tree_->select(item("B"), zTree::single, true);
+         },
+         "C", "B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (tree_ != nullptr) {
+            window().remove_drawable(tree_);
+            delete tree_;
+        }
+        items_.clear();
+        make();
+        build("A B C");
+        c.before();
+        draw_frame();
+        EXPECT_EQ(focus(), c.focus);
+        EXPECT_EQ(selected(), c.selected);
+        draw_frame();
+        EXPECT_EQ(focus(), c.focus);
+        EXPECT_EQ(selected(), c.selected);
+    }
 }
 
 // ---- keyboard and scrolling
