@@ -200,6 +200,13 @@ zString vx_exports_directory(const zString& program_directory) {
     return program_directory + zString("Exports/");
 }
 
+zString vx_dialog_start_directory(const zString& program_directory) {
+    const zString exports = vx_exports_directory(program_directory);
+    std::error_code error;
+    std::filesystem::create_directories(exports.c_str(), error);
+    return std::filesystem::is_directory(exports.c_str(), error) ? exports : program_directory;
+}
+
 void collect_articles(zDynamicArray& collection, const zIndexCollectionBase& list) {
     std::vector<const zIndexCollectionBase*> pending{&list};
     std::vector<zUInt32> positions{0};

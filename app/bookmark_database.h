@@ -48,6 +48,9 @@ void vx_delete_nested_lists(zDynamicArray* list);
 zString vx_export_path(const zString& chosen);
 // The folder the file dialogs start in: program directory + "Exports/".
 zString vx_exports_directory(const zString& program_directory);
+// The exports folder, made when it is missing, for a file dialog to open in; the program
+// directory when the folder cannot be made (a chooser cannot open a folder that is not there).
+zString vx_dialog_start_directory(const zString& program_directory);
 
 // Appends every article in the list and, recursively, in its nested lists.
 void collect_articles(zDynamicArray& collection, const zIndexCollectionBase& list);

@@ -322,7 +322,7 @@ void zVXBookmarkView::export_bookmarks() {
     if (zMsFileDialog::get_instance_count() != 0) return;
     click();
     zMsFileDialog dialog(0, zString(export_filter), 0,
-                         vx_exports_directory(zVellixArchive::get_program_directory()), true);
+                         vx_dialog_start_directory(zVellixArchive::get_program_directory()), true);
     if (dialog.show_dialog() != 1 || dialog.get_chosen_files().length() == 0) return;
     const auto* chosen = static_cast<const zFile*>(dialog.get_chosen_files().get(0));
     vx_export_bookmarks(*tree_, chosen->get_path());
@@ -332,7 +332,7 @@ void zVXBookmarkView::import_bookmarks() {
     if (zMsFileDialog::get_instance_count() != 0) return;
     click();
     zMsFileDialog dialog(zMsFileDialog::mode_open, zString(export_filter), 0,
-                         vx_exports_directory(zVellixArchive::get_program_directory()), true);
+                         vx_dialog_start_directory(zVellixArchive::get_program_directory()), true);
     if (dialog.show_dialog() != 1 || dialog.get_chosen_files().length() == 0) return;
     const auto* chosen = static_cast<const zFile*>(dialog.get_chosen_files().get(0));
     if (vx_import_bookmarks(*tree_, chosen->get_path(), zTime().to_string()) == nullptr) return;

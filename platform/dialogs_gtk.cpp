@@ -56,6 +56,26 @@ void flush_gtk_events() {
     if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
 }
 
+// A dialog takes the keyboard focus from the program's window. Without a window manager to hand
+// it back (and a manager may not, for a dialog that has no owner), the window would get no more
+// keys when the dialog goes; so the window that had the focus is made active again.
+class FocusReturn {
+public:
+    FocusReturn() : focus_(get_focus()) {}
+    FocusReturn(const FocusReturn&) = delete;
+    FocusReturn& operator=(const FocusReturn&) = delete;
+    ~FocusReturn() {
+        WindowHandle top = focus_;
+        while (top && get_parent(top)) top = get_parent(top);
+        if (!top || !is_window_visible(top)) return;
+        set_window_pos(top, null_window, 0, 0, 0, 0, swp::no_move | swp::no_size | swp::no_zorder);
+        if (is_window(focus_)) set_focus(focus_);
+    }
+
+private:
+    WindowHandle focus_;
+};
+
 void set_owner(GtkWidget* dialog, WindowHandle owner) {
     const unsigned long x11_owner = owner ? native_x11_window(owner) : 0;
     if (x11_owner == 0) return;
@@ -155,6 +175,7 @@ public:
             return answer;
         }
 
+        const FocusReturn focus;
         GtkWidget* dialog = gtk_print_unix_dialog_new("Print", nullptr);
         GtkPrintUnixDialog* print = GTK_PRINT_UNIX_DIALOG(dialog);
         GtkPrintSettings* offered = gtk_print_settings_new();
@@ -202,6 +223,7 @@ public:
             answer.outcome = DialogOutcome::failed;
             return answer;
         }
+        const FocusReturn focus;
         const bool open = request.mode == FileDialogMode::open;
         const bool folder = request.mode == FileDialogMode::folder;
         const char* title = folder ? "Select Folder" : open ? "Open" : "Save As";
