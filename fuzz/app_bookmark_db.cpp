@@ -13,6 +13,7 @@
 #include "foundation/exceptions.h"
 #include "fuzz/app_fuzz_support.h"
 #include "gadgets/tree.h"
+#include "graphics/font.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ bool fill_and_save(zDynamicArray* top, const std::string& path) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     app_fuzz::init_file_services();
     app_fuzz::clear_work_directory();
+    // The tree's face stays loaded between inputs, as it does for the life of the view.
+    static const zFont tree_font(zString("Times New Roman"), 10);
     const std::string path = app_fuzz::put_file(vx_bookmark_database_name, data, size);
     zDynamicArray* top = vx_load_bookmark_database_new(zString(path.c_str()));
     const std::string first = (app_fuzz::work_directory() / "first.db").string();

@@ -11,10 +11,13 @@
 #include "foundation/exceptions.h"
 #include "fuzz/app_fuzz_support.h"
 #include "gadgets/tree.h"
+#include "graphics/font.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     app_fuzz::init_file_services();
     app_fuzz::clear_work_directory();
+    // The tree's face stays loaded between inputs, as it does for the life of the view.
+    static const zFont tree_font(zString("Times New Roman"), 10);
     const std::string path = app_fuzz::put_file("import.vbk", data, size);
     auto tree = std::make_unique<zTree>(0, 0, 200, 400, 5);
     vx_prepare_bookmark_tree(*tree);

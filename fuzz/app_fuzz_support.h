@@ -67,3 +67,9 @@ private:
 inline constexpr int depths[] = {15, 16, 24, 32};
 
 }  // namespace app_fuzz
+
+// fontconfig keeps its pattern cache for the life of the process, as in the display tests: the
+// library's own frames only, never ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}

@@ -1,7 +1,8 @@
 // A PDF as the page gadget opens and shows it: opened and checked, its information entries and
 // outline read, and its first page rendered through our output device at the size the gadget
-// fits it into a small view, with a selection collected and hits marked so that every path of
-// the device runs. A page is given a budget of operators so that one input stays quick.
+// fits it into a small view, with a selection collected and hits marked, and text smoothed for
+// half the inputs, so that every path of the device runs. A page is given a budget of operators so
+// that one input stays quick.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -25,12 +26,15 @@ constexpr long long yields_per_page = 400;
 
 class Owner : public zPDFDeviceOwner {
 public:
+    bool get_font_smoothing() const override { return smoothing != nullptr; }
+    zSurfaceBase* get_smoothing_surface() override { return smoothing; }
     bool page_has_hits() const override { return true; }
     bool marks_hits() const override { return true; }
     bool match_highlight(const zString& text) override { return text.length() % 2 == 1; }
     bool is_collecting() const override { return true; }
     zRectangle get_selection() const override { return zRectangle(0, 0, view_size, view_size); }
     void append_text(const zString&, const zRectangle&) override { ++collected; }
+    zSurfaceBase* smoothing = nullptr;
     long long collected = 0;
 };
 
@@ -71,7 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int dpi = fit_dpi(document->page_width(1), document->page_height(1));
     app_fuzz::DepthSurface kit(app_fuzz::depths[size % 4], 8, 8);
     zMemorySurface target(kit, view_size, view_size);
+    // The gadget's smoothing surface starts at the view's size and grows with the text.
+    zMemorySurface smoothing(kit, view_size, 40);
     Owner owner;
+    if (size % 8 >= 4) owner.smoothing = &smoothing;
     zPDFOutputDev device(&owner, &target, zColour(255, 255, 255));
     long long yields = 0;
     try {

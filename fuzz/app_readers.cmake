@@ -5,7 +5,9 @@ target_link_libraries(app_fuzz_seeds PRIVATE app mkskin_core)
 
 function(vx_add_app_fuzzer name kind)
   vx_add_fuzzer(${name} SOURCES ${name}.cpp LIBS app
-                SEEDS_COMMAND $<TARGET_FILE:app_fuzz_seeds> ${kind}
+                # The skin painter's fontconfig keeps its cache to the end of the process.
+                SEEDS_COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+                              $<TARGET_FILE:app_fuzz_seeds> ${kind}
                 SEEDS_DEPENDS app_fuzz_seeds ${ARGN})
 endfunction()
 
