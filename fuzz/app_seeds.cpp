@@ -19,17 +19,15 @@
 
 #include "app/bookmark_database.h"
 #include "app/browse_data.h"
+#include "app/skin.h"
 #include "archive/article.h"
 #include "foundation/collection_block.h"
+#include "foundation/dictionary.h"
 #include "foundation/error_reporter.h"
 #include "foundation/exceptions.h"
+#include "foundation/values.h"
 #include "system/data_file.h"
 #include "system/file_core.h"
-#include "tools/mkarchive/page_content.h"
-#include "tools/mkarchive/pdf_document.h"
-#include "tools/mkarchive/scan_font.h"
-#include "tools/mkskin/formats.h"
-#include "tools/mkskin/skin.h"
 
 namespace fs = std::filesystem;
 
@@ -186,42 +184,111 @@ void browse_seeds() {
                            "cds.db");
 }
 
-// ---- pictures
+// ---- pictures, cut from the sample skin
 
-// The generator's pictures, smallest first.
-std::vector<mkskin::SkinPicture> small_skin_pictures(std::size_t count) {
-    std::vector<mkskin::SkinPicture> pictures = mkskin::skin_pictures_with_covers({});
-    std::stable_sort(pictures.begin(), pictures.end(), [](const auto& a, const auto& b) {
-        return a.image.width * a.image.height < b.image.width * b.image.height;
-    });
+fs::path sample_skin() {
+    const char* sample = std::getenv("VX_SAMPLE_DIR");
+    if (sample == nullptr || *sample == '\0') fail("VX_SAMPLE_DIR is not set");
+    return fs::path(sample) / "skin";
+}
+
+struct SkinFile {
+    std::string name;
+    Bytes bytes;
+};
+
+// The skin's pictures, smallest first, read through the skin's own dictionary.
+std::vector<SkinFile> small_skin_pictures(std::size_t count) {
+    static zFileSystem file_system(nullptr);
+    load_skin_dictionary(zString((sample_skin().string() + "/").c_str()));
+    const Bytes pak = get(sample_skin() / "vellix.pak");
+    std::vector<SkinFile> pictures;
+    const zDictionary& dictionary = *get_skin_dictionary();
+    for (zUInt32 i = 0; i < dictionary.length(); ++i) {
+        const zAssociation* entry = dictionary.get_association(i);
+        const auto* range = static_cast<const zIntegerRange*>(entry->get_value());
+        const auto first = static_cast<std::size_t>(range->get_first());
+        const auto last = static_cast<std::size_t>(range->get_second());
+        pictures.push_back(
+            {entry->get_key()->to_string().c_str(), pak.substr(first, last - first + 1)});
+    }
+    delete_skin_dictionary();
+    std::stable_sort(pictures.begin(), pictures.end(),
+                     [](const auto& a, const auto& b) { return a.bytes.size() < b.bytes.size(); });
     if (pictures.size() > count) pictures.resize(count);
     return pictures;
 }
 
-mkskin::Image crop(const mkskin::Image& image, int width, int height) {
-    mkskin::Image out(std::min(width, image.width), std::min(height, image.height));
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x) out.at(x, y) = image.at(x, y);
-    return out;
+// A skin archive of the pictures: the data file's magic, the dictionary of names to inclusive
+// byte ranges, then the pictures in turn.
+Bytes pak_of(const std::vector<SkinFile>& pictures) {
+    std::size_t head = 0;
+    for (;;) {
+        zDictionary dictionary;
+        std::size_t at = head;
+        for (const SkinFile& p : pictures) {
+            dictionary.add(
+                new zString(p.name.c_str()),
+                new zIntegerRange(static_cast<int>(at), static_cast<int>(at + p.bytes.size() - 1)));
+            at += p.bytes.size();
+        }
+        const zDataBlock block = dictionary.to_data_block();
+        dictionary.delete_contents();
+        // The ranges' numbers may change the block's length: until it stays.
+        if (4 + block.get_size() != head) {
+            head = 4 + block.get_size();
+            continue;
+        }
+        Bytes out;
+        put32(out, zDataFile::magic);
+        out.append(reinterpret_cast<const char*>(block.get_buffer()), block.get_size());
+        for (const SkinFile& p : pictures) out += p.bytes;
+        return out;
+    }
 }
 
 void skin_pak_seeds() {
-    std::vector<std::pair<std::string, std::string>> files;
-    for (const auto& p : small_skin_pictures(8))
-        files.emplace_back(p.name, mkskin::bmp_file(p.image));
-    put("small.pak", mkskin::pak_file(files));
-    files.resize(2);
-    put("two.pak", mkskin::pak_file(files));
+    std::vector<SkinFile> pictures = small_skin_pictures(8);
+    put("small.pak", pak_of(pictures));
+    pictures.resize(2);
+    put("two.pak", pak_of(pictures));
+}
+
+std::uint32_t u32_at(const Bytes& b, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+// The top-left corner of a plain bottom-up 24-bit BMP (as the skin generator writes them).
+Bytes crop_bmp(const Bytes& bmp, int width, int height) {
+    const int w = static_cast<int>(u32_at(bmp, 18)), h = static_cast<int>(u32_at(bmp, 22));
+    const std::uint32_t offset = u32_at(bmp, 10);
+    const int cw = std::min(width, w), ch = std::min(height, h);
+    const std::size_t row = (static_cast<std::size_t>(w) * 3 + 3) / 4 * 4;
+    const std::size_t out_row = (static_cast<std::size_t>(cw) * 3 + 3) / 4 * 4;
+    Bytes bits;
+    for (int y = h - ch; y < h; ++y) {
+        Bytes line = bmp.substr(offset + static_cast<std::size_t>(y) * row,
+                                static_cast<std::size_t>(cw) * 3);
+        line.resize(out_row, '\0');
+        bits += line;
+    }
+    Bytes out = bmp.substr(0, 54);
+    const auto set32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>(v >> (8 * i) & 0xFF);
+    };
+    set32(2, static_cast<std::uint32_t>(54 + bits.size()));
+    set32(10, 54);
+    set32(18, static_cast<std::uint32_t>(cw));
+    set32(22, static_cast<std::uint32_t>(ch));
+    set32(34, static_cast<std::uint32_t>(bits.size()));
+    return out + bits;
 }
 
 void intro_pak_seeds() {
-    // The largest picture of the skin, cut down to a corner.
-    std::vector<mkskin::SkinPicture> pictures = mkskin::skin_pictures_with_covers({});
-    const auto largest = std::max_element(pictures.begin(), pictures.end(), [](auto& a, auto& b) {
-        return a.image.width * a.image.height < b.image.width * b.image.height;
-    });
-    put("corner.pak", mkskin::bmp_file(crop(largest->image, 48, 36)));
-    put("small.pak", mkskin::bmp_file(small_skin_pictures(1).front().image));
+    put("corner.pak", crop_bmp(get(sample_skin() / "intro.pak"), 48, 36));
+    put("small.pak", small_skin_pictures(1).front().bytes);
 }
 
 // A BMP of any depth and coding from its parts: the bits are given as they are stored.
@@ -279,7 +346,9 @@ Bytes plain_rows(int width, int height, int bits, const std::function<std::uint3
 }
 
 void bmp_seeds() {
-    for (const auto& p : small_skin_pictures(3)) put(p.name + ".bmp", mkskin::bmp_file(p.image));
+    int n = 0;
+    for (const SkinFile& p : small_skin_pictures(3))
+        put("skin-" + std::to_string(++n) + ".bmp", p.bytes);
     const std::vector<std::uint32_t> two = {0x000000, 0xFFFFFF};
     const std::vector<std::uint32_t> sixteen = {0x000000, 0x800000, 0x008000, 0x000080,
                                                 0xFF00FF, 0xFFFF00, 0x00FFFF, 0xFFFFFF};
@@ -392,60 +461,29 @@ void pcx_seeds() {
             planes.push_back(Bytes(1, static_cast<char>(0xF0 >> plane)) + '\0');
     put("sixteen.pcx", pcx(8, 3, 1, 4, planes, colours, {}));
     // The skin's smallest picture as a 24-bit PCX.
-    const mkskin::Image image = small_skin_pictures(1).front().image;
+    const Bytes bmp = small_skin_pictures(1).front().bytes;
+    const int width = static_cast<int>(u32_at(bmp, 18)), height = static_cast<int>(u32_at(bmp, 22));
+    const std::size_t row = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
     std::vector<Bytes> skin;
-    const int stride = image.width + image.width % 2;
-    for (int y = 0; y < image.height; ++y)
+    const int stride = width + width % 2;
+    for (int y = 0; y < height; ++y)
         for (int plane = 0; plane < 3; ++plane) {
             Bytes line(static_cast<std::size_t>(stride), '\0');
-            for (int x = 0; x < image.width; ++x) {
-                const mkskin::Rgb& p = image.at(x, y);
-                line[static_cast<std::size_t>(x)] = static_cast<char>(plane == 0   ? p.r
-                                                                      : plane == 1 ? p.g
-                                                                                   : p.b);
-            }
+            // Bottom-up rows of blue, green, red.
+            const std::size_t at = u32_at(bmp, 10) + static_cast<std::size_t>(height - 1 - y) * row;
+            for (int x = 0; x < width; ++x)
+                line[static_cast<std::size_t>(x)] =
+                    bmp[at + static_cast<std::size_t>(x) * 3 + 2 - plane];
             skin.push_back(line);
         }
-    put("skin.pcx", pcx(image.width, image.height, 8, 3, skin, {}, {}));
+    put("skin.pcx", pcx(width, height, 8, 3, skin, {}, {}));
 }
 
-// ---- documents: the test documents and the archive's smallest pages, as they are
+// ---- documents: the small test documents, as they are (the archive's issues are far larger)
 
 constexpr std::uintmax_t largest_document = 24 * 1024;
 
-// An issue page as the generator makes them, with little on it: the page scan (CCITT), a
-// picture (JPEG), the text layer and an outline entry.
-void put_issue_page() {
-    mkarchive::ScanFont font;
-    mkarchive::PdfDocumentBuilder builder("Vellix Quarterly #1", font);
-    mkarchive::PageContent page;
-    page.kind = mkarchive::PageKind::article_start;
-    page.runs.push_back({"Cutting Rooms", 72, 700, 24, 1, false, true});
-    page.runs.push_back({"hidden words", 72, 640, 10, 1, true, false});
-    mkarchive::Graphic frame{};
-    frame.kind = mkarchive::GraphicKind::frame_rect;
-    frame.x0 = frame.y0 = 280;
-    frame.x1 = 900;
-    frame.y1 = 700;
-    page.graphics.push_back(frame);
-    mkarchive::Picture picture;
-    picture.kind = mkarchive::JpegKind::baseline_gray;
-    picture.width_px = 24;
-    picture.height_px = 16;
-    picture.seed = 7;
-    picture.x = 72;
-    picture.y = 400;
-    picture.w = 96;
-    picture.h = 64;
-    page.pictures.push_back(picture);
-    page.image_seed = 3;
-    builder.add_page(page);
-    builder.add_outline_entry("Cutting Rooms", 1);
-    put("issue-page.pdf", builder.finish());
-}
-
 void pdf_seeds() {
-    put_issue_page();
     int kept = 0;
     auto keep = [&](const fs::path& dir) {
         for (const auto& entry : fs::recursive_directory_iterator(dir)) {
@@ -455,7 +493,6 @@ void pdf_seeds() {
         }
     };
     keep(generated("mkpdftest", ""));
-    keep(generated("mkarchive", "--size tiny --seed 1 --pdfs"));
     if (kept == 0) fail("no test document is small enough");
 }
 
