@@ -1,6 +1,6 @@
 // bookmark.db as the bookmark view reads it: loaded (a damaged file is set aside), filled into
-// the view's tree, and saved again. What was saved must read back as the same tree: its second
-// save gives the same bytes.
+// the view's tree, and saved again. What was saved must read back as a bookmark tree whose
+// contents give the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 
 #include "app/bookmark_database.h"
 #include "app/bookmark_tree.h"
+#include "foundation/data_block.h"
 #include "foundation/exceptions.h"
 #include "fuzz/app_fuzz_support.h"
 #include "gadgets/tree.h"
@@ -49,12 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = app_fuzz::put_file(vx_bookmark_database_name, data, size);
     zDynamicArray* top = vx_load_bookmark_database_new(zString(path.c_str()));
     const std::string first = (app_fuzz::work_directory() / "first.db").string();
-    const std::string second = (app_fuzz::work_directory() / "second.db").string();
     if (!fill_and_save(top, first)) return 0;
     zDynamicArray* again = vx_load_bookmark_database_new(zString(first.c_str()));
-    // A tree the view saved is a bookmark tree.
+    // A tree the view saved is a bookmark tree, and it reads back as the same list.
     if (again == nullptr) std::abort();
-    if (!fill_and_save(again, second)) std::abort();
-    if (bytes_of(first) != bytes_of(second)) std::abort();
+    const zDataBlock block = again->to_data_block();
+    vx_delete_bookmark_list(again);
+    const std::string saved = bytes_of(first);
+    if (saved.size() != 4 + block.get_size() ||
+        saved.compare(4, std::string::npos, reinterpret_cast<const char*>(block.get_buffer()),
+                      block.get_size()) != 0)
+        std::abort();
     return 0;
 }
