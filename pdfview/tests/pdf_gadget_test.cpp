@@ -117,6 +117,22 @@ TEST_F(PDFGadget, APageOfNoSizeLeavesTheFitAlone) {
     draw_frame();
 }
 
+TEST_F(PDFGadget, APageWiderThanAnyWholeNumberFitsAtTheSmallestZoom) {
+    pdf_test::TempFile file(pdf_test::one_page_pdf(1e19, 792, nullptr, ""));
+    zPDF* pdf = make(file.path());
+    ASSERT_TRUE(pdf->is_open());
+    pdf->set_size(1000, 800);
+    const struct {
+        int mode, dpi;
+    } cases[] = {{zPDF::fit_page, 7}, {zPDF::fit_width, 7}, {zPDF::fit_height, 72}};
+    for (const auto& c : cases) {
+        pdf->set_zoom_dpi(50);
+        pdf->set_fit_mode(c.mode);
+        EXPECT_EQ(pdf->get_dpi(), c.dpi) << c.mode;
+        EXPECT_EQ(pdf->get_fit_mode(), c.mode);
+    }
+}
+
 TEST_F(PDFGadget, PagingIsLimitedToTheDocument) {
     zPDF* pdf = make(six_pages(), 9);
     EXPECT_EQ(pdf->get_current_page(), 6);
