@@ -42,13 +42,13 @@ bool no_messages() {
     return false;
 }
 
-// The gadget's fit-page resolution for the view.
+// The gadget's fit-page resolution for the view: the page takes one at the smallest zoom at
+// most; the size is the file's, so it is worked out in doubles.
 int fit_dpi(double width, double height) {
-    const long long pw = static_cast<long long>(std::trunc(width));
-    const long long ph = static_cast<long long>(std::trunc(height));
-    if (pw <= 0 || ph <= 0) return zPDF::min_dpi;
-    const long long fw = (view_size - 5) * 72LL / pw, fh = (view_size - 5) * 72LL / ph;
-    return static_cast<int>(std::clamp<long long>(std::min(fw, fh), zPDF::min_dpi, zPDF::max_dpi));
+    const double pw = std::trunc(width), ph = std::trunc(height);
+    if (!(pw > 0) || !(ph > 0)) return zPDF::min_dpi;
+    const double dpi = std::trunc((view_size - 5) * 72.0 / std::max(pw, ph));
+    return static_cast<int>(std::clamp<double>(dpi, zPDF::min_dpi, zPDF::max_dpi));
 }
 
 }  // namespace
