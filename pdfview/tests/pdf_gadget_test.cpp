@@ -118,7 +118,17 @@ TEST_F(PDFGadget, APageOfNoSizeLeavesTheFitAlone) {
 }
 
 TEST_F(PDFGadget, APageWiderThanAnyWholeNumberFitsAtTheSmallestZoom) {
-    pdf_test::TempFile file(pdf_test::one_page_pdf(1e19, 792, nullptr, ""));
+    // Written by hand: the generator's numbers stop short of it.
+    mkarchive::PdfWriter w;
+    const std::uint32_t catalog = w.reserve(), pages = w.reserve(), page = w.reserve(),
+                        content = w.reserve();
+    w.object(catalog, "<< /Type /Catalog /Pages 2 0 R >>");
+    w.object(pages, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    w.object(page,
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10000000000000000000 792] "
+             "/Resources << >> /Contents 4 0 R >>");
+    w.stream_object(content, "", "");
+    pdf_test::TempFile file(w.finish(catalog, 0));
     zPDF* pdf = make(file.path());
     ASSERT_TRUE(pdf->is_open());
     pdf->set_size(1000, 800);
