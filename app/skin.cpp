@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "foundation/collection_block.h"
 #include "foundation/data_block.h"
 #include "foundation/dictionary.h"
 #include "foundation/exceptions.h"
@@ -50,10 +51,9 @@ void check_header(const zString& path, std::uintmax_t size) {
     if (u32_at(head + 8) != zDictionary::class_id) damaged(path, "holds no dictionary");
 }
 
+// A damaged archive's values may be collections holding objects of their own.
 void delete_dictionary(zDictionary* dictionary) {
-    if (dictionary == nullptr) return;
-    dictionary->delete_contents();
-    delete dictionary;
+    if (dictionary != nullptr) delete_read_object(dictionary);
 }
 
 struct DictionaryDeleter {

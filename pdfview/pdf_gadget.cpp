@@ -303,13 +303,18 @@ void zPDF::set_fit_mode(int mode) {
         fit_mode_ = fit_none;
         return;
     }
-    long long pw = static_cast<long long>(std::trunc(page_width_points_));
+    // The page's size is any number the file gives: the share is worked out in doubles and
+    // clamped before it becomes a whole number.
+    double pw = std::trunc(page_width_points_);
     if (display_mode_ == facing_pages) pw *= 2;
-    const long long ph = static_cast<long long>(std::trunc(page_height_points_));
+    const double ph = std::trunc(page_height_points_);
     // A page without a size has nothing to fit.
-    if (pw <= 0 || ph <= 0) return;
-    const long long fw = (static_cast<long long>(width_) - 5) * 72 / pw;
-    const long long fh = (static_cast<long long>(height_) - 5) * 72 / ph;
+    if (!(pw > 0) || !(ph > 0)) return;
+    const auto share = [](int pixels, double points) {
+        const double dpi = std::trunc((static_cast<double>(pixels) - 5) * 72 / points);
+        return static_cast<long long>(std::clamp<double>(dpi, min_dpi, max_dpi));
+    };
+    const long long fw = share(width_, pw), fh = share(height_, ph);
     const int dpi = clamp_dpi(mode == fit_page ? std::min(fw, fh) : mode == fit_width ? fw : fh);
     if (dpi != dpi_) {
         dpi_ = dpi;

@@ -308,6 +308,10 @@ void zPDFOutputDev::startPage(int, GfxState* state, XRef* xref) {
         state->transform(state->getX2(), state->getY2(), &x2, &y2);
         const int width = to_int(std::fabs(x2 - x1));
         const int height = to_int(std::fabs(y2 - y1));
+        if (static_cast<long long>(std::max(width, 1)) * std::max(height, 1) > max_page_pixels) {
+            zPDFLibrary::latch("zPDFOutputDev::startPage - the page is too large to show");
+            return;
+        }
         if (!page_surface_ || width != page_width_ || height != page_height_) {
             if (current_surface == page_surface_.get()) current_surface = nullptr;
             page_surface_.reset();

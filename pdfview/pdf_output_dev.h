@@ -142,6 +142,9 @@ public:
     static constexpr int path_subpaths = 16;
     // Images claiming more columns or rows are not drawn.
     static constexpr int max_image_side = 1 << 20;
+    // A page of more pixels is refused with an error rather than given a surface of gigabytes.
+    // At the gadget's smallest zoom every page up to 585 inches a side stays below it.
+    static constexpr long long max_page_pixels = 1LL << 24;
 
     zPDFOutputDev(zPDFDeviceOwner* owner, zSurfaceBase* target, const zColour& paper);
     ~zPDFOutputDev() override;

@@ -83,6 +83,11 @@ bool pcx_size(const std::uint8_t* b, std::size_t size, int* width, int* height,
     // most 63 bytes for each 2 bytes after the header.
     const std::int64_t pixel_bits = static_cast<std::int64_t>(b[3]) * b[65];
     if (pixel_bits == 0) return fail(error, "damaged PCX header");
+    // The decoder takes the line length as a signed word and fills a line of it per plane:
+    // it must be positive and hold a line's pixels.
+    const std::int64_t bytes_per_line = le16(b + 66);
+    if (bytes_per_line > 0x7FFF || bytes_per_line < (w * b[3] + 7) / 8)
+        return fail(error, "bad PCX line length");
     if (w * h * pixel_bits > static_cast<std::int64_t>(size - 128) / 2 * 63 * 8) {
         return fail(error, "PCX size beyond its data");
     }

@@ -12,7 +12,10 @@
 #include <set>
 #include <string>
 
+#include "foundation/collection_block.h"
 #include "foundation/dictionary.h"
+#include "foundation/sorted.h"
+#include "foundation/values.h"
 #include "graphics/bitmap.h"
 #include "graphics/gdi_surface.h"
 #include "platform/message_queue.h"
@@ -96,6 +99,19 @@ std::string pak(const std::vector<Entry>& entries) {
     }
     for (const Entry& e : entries) out += e.file;
     return out;
+}
+
+// A skin archive whose one entry maps a name to a collection of values, not to a range.
+std::string nested_value_pak() {
+    auto* dictionary = new zDictionary;
+    auto* values = new zSorted;
+    values->add(new zInteger(185)).add(new zInteger(426));
+    dictionary->add(new zString("a.bmp"), values);
+    const zDataBlock block = dictionary->to_data_block();
+    delete_read_object(dictionary);
+    std::string out;
+    put32(out, 0xCACAFACEu);
+    return out + std::string(reinterpret_cast<const char*>(block.get_buffer()), block.get_size());
 }
 
 class SkinTest : public ::testing::Test {
@@ -240,6 +256,8 @@ TEST_F(SkinTest, AMissingOrDamagedArchiveIsRefusedAndTheSkinBeforeStays) {
         {"first not below last", pak({{"a.bmp", "x"}}), true},
         {"first at 0", pak({{"a.bmp", bmp(4, 3, 1, 2, 3), -200, 0}}), true},
         {"value not a range", pak({{"a.bmp", bmp(4, 3, 1, 2, 3), 0, 0, 10}}), true},
+        // The values inside are the reader's too: the sanitizer build sees any left behind.
+        {"value a collection of values", nested_value_pak(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

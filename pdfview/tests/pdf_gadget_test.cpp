@@ -117,6 +117,32 @@ TEST_F(PDFGadget, APageOfNoSizeLeavesTheFitAlone) {
     draw_frame();
 }
 
+TEST_F(PDFGadget, APageWiderThanAnyWholeNumberFitsAtTheSmallestZoom) {
+    // Written by hand: the generator's numbers stop short of it.
+    mkarchive::PdfWriter w;
+    const std::uint32_t catalog = w.reserve(), pages = w.reserve(), page = w.reserve(),
+                        content = w.reserve();
+    w.object(catalog, "<< /Type /Catalog /Pages 2 0 R >>");
+    w.object(pages, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    w.object(page,
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10000000000000000000 792] "
+             "/Resources << >> /Contents 4 0 R >>");
+    w.stream_object(content, "", "");
+    pdf_test::TempFile file(w.finish(catalog, 0));
+    zPDF* pdf = make(file.path());
+    ASSERT_TRUE(pdf->is_open());
+    pdf->set_size(1000, 800);
+    const struct {
+        int mode, dpi;
+    } cases[] = {{zPDF::fit_page, 7}, {zPDF::fit_width, 7}, {zPDF::fit_height, 72}};
+    for (const auto& c : cases) {
+        pdf->set_zoom_dpi(50);
+        pdf->set_fit_mode(c.mode);
+        EXPECT_EQ(pdf->get_dpi(), c.dpi) << c.mode;
+        EXPECT_EQ(pdf->get_fit_mode(), c.mode);
+    }
+}
+
 TEST_F(PDFGadget, PagingIsLimitedToTheDocument) {
     zPDF* pdf = make(six_pages(), 9);
     EXPECT_EQ(pdf->get_current_page(), 6);

@@ -874,6 +874,37 @@ TEST(PDFOutputDev, ClaimedSizesAndHugeTransformsAreBounded) {
     }
 }
 
+TEST(PDFOutputDev, PagesTooLargeForMemoryAreRefused) {
+    const struct {
+        const char* what;
+        double side;  // points
+        int dpi;
+        int pixels;  // a side of the page surface; 0: refused
+    } cases[] = {
+        {"the largest page PDF knows at the smallest zoom", 14400, 7, 1400},
+        {"a big page zoomed in", 5000, 144, 0},
+        {"a page a mile wide", 160000, 7, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFile file(pdf_test::one_page_pdf(c.side, c.side, nullptr, "1 0 0 rg 0 0 9 9 re f\n"));
+        auto doc = device_test::open(file.path());
+        DepthSurface kit(32, 8, 8);
+        zMemorySurface target(kit, 160, 160);
+        zPDFOutputDev device(nullptr, &target, paper);
+        if (c.pixels == 0) {
+            expect_error([&] { doc->render_page(device, 1, c.dpi); },
+                         "zPDFOutputDev::startPage - the page is too large to show");
+            EXPECT_EQ(device.get_page_surface(), nullptr);
+        } else {
+            doc->render_page(device, 1, c.dpi);
+            ASSERT_NE(device.get_page_surface(), nullptr);
+            EXPECT_EQ(device.get_page_surface()->get_width(), c.pixels);
+            EXPECT_EQ(device.get_page_surface()->get_height(), c.pixels);
+        }
+    }
+}
+
 TEST(PDFOutputDev, ScansEnlargedBeyondAnyPageAreNotDrawn) {
     const mkarchive::Bitmap b = pdf_test::noise_bitmap(64, 64, 0.3, 3);
     const pdf_test::ImageSpec image = pdf_test::ccitt_image(b, pdf_test::Coding::g4);

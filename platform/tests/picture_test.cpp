@@ -357,8 +357,10 @@ Bytes bmp_header(std::int32_t width, std::int32_t height, int bits, int compress
     return b;
 }
 
-// A PCX header of a width × height box, followed by `data` bytes of zeros.
-Bytes pcx_header(int width, int height, int bits, int planes, std::size_t data) {
+// A PCX header of a width × height box, followed by `data` bytes of zeros; the line length is
+// the least even one unless given.
+Bytes pcx_header(int width, int height, int bits, int planes, std::size_t data,
+                 int bytes_per_line = -1) {
     Bytes b(128, 0);
     b[0] = 0x0A;
     b[1] = 5;
@@ -369,7 +371,7 @@ Bytes pcx_header(int width, int height, int bits, int planes, std::size_t data) 
     b[10] = static_cast<std::uint8_t>((height - 1) & 0xFF);
     b[11] = static_cast<std::uint8_t>((height - 1) >> 8);
     b[65] = static_cast<std::uint8_t>(planes);
-    int bytes_per_line = (width * bits + 15) / 16 * 2;
+    if (bytes_per_line < 0) bytes_per_line = (width * bits + 15) / 16 * 2;
     b[66] = static_cast<std::uint8_t>(bytes_per_line & 0xFF);
     b[67] = static_cast<std::uint8_t>(bytes_per_line >> 8);
     b.resize(b.size() + data, 0);
@@ -414,6 +416,14 @@ TEST_F(PictureTest, SizesBeyondWhatTheBytesCanHoldAreRefusedFromTheHeader) {
         {"PCX 3 planes, 21 pixels in 2 bytes", PictureType::pcx, pcx_header(21, 1, 8, 3, 2), true},
         {"PCX 3 planes, 22 pixels in 2 bytes", PictureType::pcx, pcx_header(22, 1, 8, 3, 2), false},
         {"PCX with no planes", PictureType::pcx, pcx_header(4, 1, 8, 0, 100), false},
+        {"PCX lines of 65535 bytes", PictureType::pcx, pcx_header(6, 4, 8, 1, 100, 0xFFFF), false},
+        {"PCX lines of 32768 bytes", PictureType::pcx, pcx_header(6, 4, 8, 1, 100, 0x8000), false},
+        {"PCX lines of 32767 bytes", PictureType::pcx, pcx_header(6, 4, 8, 1, 100, 0x7FFF), true},
+        {"PCX lines shorter than the width", PictureType::pcx, pcx_header(6, 4, 8, 1, 100, 5),
+         false},
+        {"PCX 1-bit lines shorter than the width", PictureType::pcx,
+         pcx_header(17, 4, 1, 1, 100, 2), false},
+        {"PCX 1-bit lines of the width", PictureType::pcx, pcx_header(17, 4, 1, 1, 100, 3), true},
     };
     for (const Case& c : cases) {
         int w = 0, h = 0;
