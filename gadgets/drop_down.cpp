@@ -170,7 +170,8 @@ zDropDownEditLine::zDropDownEditLine(zDrawBase* normal_face, zDrawBase* pressed_
       list_(this, off_screen, off_screen, width, list_height, sorted),
       button_right_(button_right),
       sorted_(sorted) {
-    const int row = (height >= 0 ? height : font.get_font()->get_height()) + 1;
+    // As high as the line; a line sized by its font gets one pixel between rows.
+    const int row = height >= 0 ? height : font.get_font()->get_height() + 1;
     build(selected_colour, item_colour, row, item_text);
     const int side = edit_height();
     if (normal_face == nullptr && pressed_face == nullptr)

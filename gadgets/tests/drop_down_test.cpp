@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -554,6 +556,76 @@ TEST_F(DropDownTest, AScrollBarDeletedWhileConnectedIsForgotten) {
         d->set_scroll_bar(nullptr);
         delete window().remove_drawable(d);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A line of a given height without a border, as the search view makes them: its
+// list's rows are as high as the line, so a list of five lines' height shows five
+// whole rows, and a walk down it keeps them filled up to the focused one.
+TEST_F(DropDownTest, AKeyWalkDownTheOpenListShowsWholeRowsUpToTheFocusedOne) {
+    delete window().remove_drawable(drop);
+    constexpr int line = gadget_test::font_height + 2;
+    constexpr int list_height = 5 * line;
+    drop = add(new zDropDownEditLine(nullptr, nullptr, 10, 10, 150, line, list_height, -1,
+                                     zColour::window_text_colour, zColour::highlight_colour,
+                                     zColour::window_text_colour, gadget_test::test_font(), false,
+                                     false, true, false));
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "item " + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        drop->append(new zString(name.c_str()));
+    }
+    zSlider* bar =
+        add(new zSlider(200, 10, 16, list_height, 0, 0, 0, 1, 1, false, zSlider::tick_none));
+    drop->set_scroll_bar(bar);
+    drop->set_keyboard_focus(true);
+    const int top = 10 + line;
+    EXPECT_EQ(drop->get_list().get_row_height(), line);
+    const int visible = drop->get_list().get_visible_count();
+    EXPECT_EQ(visible, 5);
+    const std::uint32_t focus = packed(zColour::highlight_colour);
+    const std::uint32_t item = packed(zColour::window_text_colour);
+    ASSERT_NE(focus, item);
+    // One letter per pixel row down a line through the rows' text: 'F' the focus
+    // item's colour, 'i' the other items', '.' anything else. The focus frame's
+    // lower edge is the row's last pixel row but one.
+    auto expected = [&](int focus_slot) {
+        std::string column;
+        for (int slot = 0; slot < 5; ++slot) {
+            std::string row(line, '.');
+            for (int y = 0; y < gadget_test::font_height; ++y) row[y] = 'i';
+            if (slot == focus_slot) row.replace(0, line - 1, line - 1, 'F');
+            column += row;
+        }
+        return column;
+    };
+    auto shown = [&] {
+        draw_frame();
+        std::string column;
+        for (int y = top; y < top + list_height; ++y) {
+            const std::uint32_t p = pixel(12, y);
+            column += p == focus ? 'F' : p == item ? 'i' : '.';
+        }
+        return column;
+    };
+    for (int steps : {0, 3, 4, 5, 7, 13, 19, 25}) {
+        SCOPED_TRACE("Down x " + std::to_string(steps));
+        drop->close_list();
+        std::string keys = "key Down; key Home";
+        for (int i = 0; i < steps; ++i) keys += "; key Down";
+        run(keys);
+        ASSERT_TRUE(drop->is_open());
+        const int focused = std::min(steps, drop->get_count() - 1);
+        EXPECT_EQ(drop->get_list().get_focus_index(), focused);
+        const int first = std::max(0, focused - 4);
+        EXPECT_EQ(drop->get_list().get_first_visible(), first);
+        EXPECT_EQ(bar->get_value(), first);
+        EXPECT_EQ(shown(), expected(focused - first));
+    }
+    drop->set_scroll_bar(nullptr);
+    delete window().remove_drawable(bar);
 }
 
 }  // namespace
