@@ -186,8 +186,11 @@ public:
         gtk_print_settings_set_page_ranges(offered, &range, 1);
         gtk_print_unix_dialog_set_settings(print, offered);
         g_object_unref(offered);
+        // The program prints the range again for each copy, one whole copy after another:
+        // copies work on any printer, the order is always collated (offered ticked above).
         gtk_print_unix_dialog_set_manual_capabilities(
-            print, static_cast<GtkPrintCapabilities>(GTK_PRINT_CAPABILITY_GENERATE_PDF));
+            print, static_cast<GtkPrintCapabilities>(GTK_PRINT_CAPABILITY_GENERATE_PDF |
+                                                     GTK_PRINT_CAPABILITY_COPIES));
         gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
         set_owner(dialog, request.owner);
 

@@ -325,34 +325,56 @@ bool read_file(const std::string& path, std::string& contents) {
     return close_file(fd);
 }
 
-Replacement replace_file(const std::string& path, const void* data, std::size_t size,
-                         FileHandle* kept) {
-    Replacement result;
-    mode_t mode = 0644;
+PendingReplacement::PendingReplacement(const std::string& path) : path_(path) {
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-
+    int saved = errno;
+    if (::stat(path.c_str(), &st) == 0) mode_ = st.st_mode & 07777;
+    errno = saved;
     remove_stale_temporaries(path);
-    std::string temp;
-    int fd = create_temporary(path, temp);
-    if (fd < 0) return result;
-    // Failures remove the temporary and keep the errno of the step that failed.
-    auto fail = [&]() {
-        close_quietly(fd);
-        int saved = errno;
-        ::unlink(temp.c_str());
-        errno = saved;
+    file_ = create_temporary(path, temporary_);
+}
+
+PendingReplacement::~PendingReplacement() {
+    drop();
+}
+
+void PendingReplacement::drop() {
+    if (file_ == invalid_file) return;
+    close_quietly(file_);
+    file_ = invalid_file;
+    int saved = errno;
+    ::unlink(temporary_.c_str());
+    errno = saved;
+}
+
+Replacement PendingReplacement::commit(FileHandle* kept) {
+    Replacement result;
+    if (file_ == invalid_file) {
+        errno = EBADF;
         return result;
-    };
-    if (size > 0 && !write_at(fd, data, size, 0)) return fail();
-    if (injected_failure(FailPoint::chmod) || ::fchmod(fd, mode) != 0) return fail();
-    if (!sync_file(fd)) return fail();
+    }
+    // Failures remove the temporary and keep the errno of the step that failed.
+    const int fd = file_;
+    if (injected_failure(FailPoint::chmod) || ::fchmod(fd, mode_) != 0) {
+        drop();
+        return result;
+    }
+    if (!sync_file(fd)) {
+        drop();
+        return result;
+    }
     // Some file systems report write errors only on close: closing a duplicate
     // runs those checks while the old file still stands and the lock stays.
     int check = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (check < 0 || !close_file(check)) return fail();
-    if (injected_failure(FailPoint::rename) || ::rename(temp.c_str(), path.c_str()) != 0)
-        return fail();
+    if (check < 0 || !close_file(check)) {
+        drop();
+        return result;
+    }
+    if (injected_failure(FailPoint::rename) || ::rename(temporary_.c_str(), path_.c_str()) != 0) {
+        drop();
+        return result;
+    }
+    file_ = invalid_file;
     result.replaced = true;
     if (kept != nullptr) {
         ::flock(fd, LOCK_UN);
@@ -363,11 +385,22 @@ Replacement replace_file(const std::string& path, const void* data, std::size_t 
     // The rename itself lasts only once the directory is synced too.
     int dir_fd = -1;
     if (!injected_failure(FailPoint::directory_open))
-        dir_fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dir_fd = ::open(directory_of(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) return result;
     if (!injected_failure(FailPoint::directory_sync) && ::fsync(dir_fd) == 0) result.durable = true;
     close_quietly(dir_fd);
     return result;
+}
+
+Replacement replace_file(const std::string& path, const void* data, std::size_t size,
+                         FileHandle* kept) {
+    PendingReplacement pending(path);
+    if (pending.file() == invalid_file) return Replacement();
+    if (size > 0 && !write_at(pending.file(), data, size, 0)) {
+        pending.drop();
+        return Replacement();
+    }
+    return pending.commit(kept);
 }
 
 std::string current_directory() {

@@ -103,6 +103,33 @@ Replacement replace_file(const std::string& path, const void* data, std::size_t 
 inline Replacement replace_file(const std::string& path, const std::string& contents) {
     return replace_file(path, contents.data(), contents.size());
 }
+// A replacement whose contents are written bit by bit (by a library that streams
+// its output, say) instead of handed over whole. It makes the locked temporary
+// at once (after removing those of killed writers); the caller writes through
+// file(), and commit() finishes as replace_file does. Destroyed uncommitted, the
+// temporary goes and the old file stays.
+class PendingReplacement {
+public:
+    explicit PendingReplacement(const std::string& path);
+    ~PendingReplacement();
+    PendingReplacement(const PendingReplacement&) = delete;
+    PendingReplacement& operator=(const PendingReplacement&) = delete;
+
+    // The temporary's descriptor; invalid_file when it could not be made (errno
+    // says why) or once committed or dropped.
+    FileHandle file() const { return file_; }
+    const std::string& temporary_path() const { return temporary_; }
+    Replacement commit(FileHandle* kept = nullptr);
+    // Removes the temporary, keeping errno.
+    void drop();
+
+private:
+    std::string path_;
+    std::string temporary_;
+    FileHandle file_ = invalid_file;
+    unsigned mode_ = 0644;
+};
+
 // The name part that marks the temporaries of replace_file: the file's own name,
 // this and six letters or digits.
 inline constexpr const char* temporary_infix = ".vx-new-";

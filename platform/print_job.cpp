@@ -4,10 +4,10 @@
 #include <cairo.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
-#include <stdio.h>
 
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/raster.h"
 
 namespace vxp {
@@ -153,29 +153,55 @@ private:
     cairo_t* cairo_ = nullptr;
 };
 
-// The document is written beside the file and renamed over it once whole, so a
-// failed job never destroys the file it would replace.
+// The document is written into a temporary of its own beside the file and
+// renamed over it once whole, so a failed job never destroys the file it would
+// replace, nor anything else that lies beside it.
 class PdfFileJob : public CairoPrintJob {
 public:
     using CairoPrintJob::CairoPrintJob;
+    // An unfinished surface still writes as it goes, so it must go while the
+    // temporary it writes into is there.
+    ~PdfFileJob() override { abort_document(); }
 
 private:
-    std::string partial() const { return settings_.output_file + ".partial"; }
+    static cairo_status_t write_out(void* data, const unsigned char* bytes, unsigned int length) {
+        auto* self = static_cast<PdfFileJob*>(data);
+        if (self->pending_ == nullptr ||
+            !fs::write_at(self->pending_->file(), bytes, length, self->written_)) {
+            self->write_failed_ = true;
+            return CAIRO_STATUS_WRITE_ERROR;
+        }
+        self->written_ += length;
+        return CAIRO_STATUS_SUCCESS;
+    }
 
     cairo_surface_t* open_surface(const std::string& name) override {
-        cairo_surface_t* surface =
-            cairo_pdf_surface_create(partial().c_str(), page_width_points(), page_height_points());
+        pending_ = std::make_unique<fs::PendingReplacement>(settings_.output_file);
+        written_ = 0;
+        write_failed_ = false;
+        if (pending_->file() == fs::invalid_file) return nullptr;
+        cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+            write_out, this, page_width_points(), page_height_points());
         if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
             cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, name.c_str());
         }
         return surface;
     }
     bool deliver() override {
-        if (::rename(partial().c_str(), settings_.output_file.c_str()) == 0) return true;
-        discard();
-        return false;
+        // Cairo finishes a document whose last writes failed without a word.
+        if (pending_ == nullptr || write_failed_) {
+            discard();
+            return false;
+        }
+        const bool replaced = static_cast<bool>(pending_->commit());
+        pending_.reset();
+        return replaced;
     }
-    void discard() override { ::remove(partial().c_str()); }
+    void discard() override { pending_.reset(); }
+
+    std::unique_ptr<fs::PendingReplacement> pending_;
+    std::uint64_t written_ = 0;
+    bool write_failed_ = false;
 };
 
 // To a printer: GTK's print job for the named printer, sent through its back end

@@ -42,6 +42,19 @@ std::string shot_path(const std::string& name) {
     return std::string(FLOW_OUTPUT_DIR) + "/flow_print_" + name + ".png";
 }
 
+// Names in the file's folder that begin with the file's own name, the file left out: what a
+// writer that works beside the file would leave there.
+std::vector<std::string> left_beside(const std::string& file) {
+    const fs::path path(file);
+    const std::string name = path.filename().string();
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path.parent_path())) {
+        const std::string other = entry.path().filename().string();
+        if (other != name && other.compare(0, name.size(), name) == 0) names.push_back(other);
+    }
+    return names;
+}
+
 int pdf_pages(const std::string& pdf) {
     const ProgramResult r = run_program({"pdfinfo", pdf});
     const std::size_t at = r.out.find("Pages:");
@@ -103,9 +116,13 @@ private:
         const std::string dialog = wait_for_window("Print");
         if (!step(!dialog.empty(), "the print dialog did not appear")) return false;
         shot("offered");
-        // Focus starts on Cancel; two tabs reach the printer list, whose first row is GTK's
-        // file printer when no other printer is known. Choosing it shows its File button.
-        if (!step(keys(dialog, {"Tab", "Tab", "Down", "Tab", "space"}), "choosing the printer"))
+        // The printer list's first row is GTK's file printer when no other printer is known. A
+        // click chooses it and gives the list the focus (where the dialog puts the focus first
+        // depends on which of its controls can be used); Tab then reaches its File button.
+        if (!step(display_test::run({"xdotool", "mousemove", "--sync", "--window", dialog, "80",
+                                     "86", "click", "1"}) == 0 &&
+                      keys(dialog, {"Tab", "space"}),
+                  "choosing the printer"))
             return false;
         const std::string chooser = wait_for_window("Select a filename");
         if (!step(!chooser.empty(), "the file chooser did not appear")) return false;
@@ -347,7 +364,7 @@ TEST_P(FlowPrint, ARangePrintedToAFileHoldsThePagesAsTheViewerDrawsThem) {
     // The file is whole: renamed into place, nothing left beside it.
     const int count = c.last - c.first + 1;
     ASSERT_EQ(pdf_pages(pdf), count);
-    EXPECT_FALSE(fs::exists(pdf + ".partial"));
+    EXPECT_EQ(left_beside(pdf), std::vector<std::string>{});
     const std::vector<Grey> printed = printed_pictures(pdf, program_dir());
     ASSERT_EQ(printed.size(), static_cast<std::size_t>(count));
     const fs::path document = archive() / "Vlxq001.pdf";

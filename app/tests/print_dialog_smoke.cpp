@@ -23,6 +23,7 @@
 #include "pdfview/pdf_gadget.h"
 #include "pdfview/pdf_output_dev.h"
 #include "platform/dialogs.h"
+#include "platform/native_backend.h"
 #include "platform/print_job.h"
 #include "platform/raster.h"
 #include "platform/tests/display_test_support.h"
@@ -56,6 +57,19 @@ int pdf_pages(const std::string& pdf) {
     const ProgramResult r = run_program({"pdfinfo", pdf});
     const std::size_t at = r.out.find("Pages:");
     return at == std::string::npos ? -1 : std::atoi(r.out.c_str() + at + 6);
+}
+
+// Names in the file's folder that begin with the file's own name, the file left out: what a
+// writer that works beside the file would leave there.
+std::vector<std::string> left_beside(const std::string& file) {
+    const fs::path path(file);
+    const std::string name = path.filename().string();
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path.parent_path())) {
+        const std::string other = entry.path().filename().string();
+        if (other != name && other.compare(0, name.size(), name) == 0) names.push_back(other);
+    }
+    return names;
 }
 
 std::string shot_path(const std::string& name) {
@@ -99,14 +113,23 @@ void screenshot_after_change(const display_test::Screenshot& before, const std::
     run({"import", "-window", "root", shot_path(name)});
 }
 
+// The window that the window manager is asked to keep this one above (0 when none): xprop's
+// "WM_TRANSIENT_FOR(WINDOW): window id # 0x...".
+unsigned long transient_for(const std::string& window) {
+    const ProgramResult r = run_program({"xprop", "-id", window, "WM_TRANSIENT_FOR"});
+    const std::size_t at = r.out.find("# ");
+    return r.status == 0 && at != std::string::npos ? std::stoul(r.out.substr(at + 2), nullptr, 16)
+                                                    : 0;
+}
+
 // What a person does in the dialog: the file printer, the file's name typed into GTK's chooser,
-// the offered page replaced by the range, Print. Runs beside the GUI thread, which is inside
-// GTK's dialog loop; the first failing step is kept, and the dialog is then cancelled so that
-// the print returns.
+// the offered page replaced by the range, the copies (when given) typed, Print. Runs beside the GUI
+// thread, which is inside GTK's dialog loop; the first failing step is kept, and the dialog is then
+// cancelled so that the print returns.
 class DialogDriver {
 public:
-    DialogDriver(std::string file, std::string range)
-        : file_(std::move(file)), range_(std::move(range)) {
+    DialogDriver(std::string file, std::string range, std::string copies)
+        : file_(std::move(file)), range_(std::move(range)), copies_(std::move(copies)) {
         before_.take();
         thread_ = std::thread([this] {
             if (!drive()) cancel();
@@ -117,6 +140,8 @@ public:
         if (thread_.joinable()) thread_.join();
     }
     const std::string& failure() const { return failure_; }
+    // The print dialog's transient parent, as the window manager sees it.
+    unsigned long dialog_parent() const { return dialog_parent_; }
 
 private:
     bool step(bool ok, const char* what) {
@@ -138,10 +163,15 @@ private:
     bool drive() {
         const std::string dialog = wait_for_window("Print");
         if (!step(!dialog.empty(), "the print dialog did not appear")) return false;
+        dialog_parent_ = transient_for(dialog);
         shot("offered");
-        // Focus starts on Cancel; two tabs reach the printer list, whose first row is GTK's
-        // file printer when no other printer is known. Choosing it shows its File button.
-        if (!step(keys(dialog, {"Tab", "Tab", "Down", "Tab", "space"}), "choosing the printer"))
+        // The printer list's first row is GTK's file printer when no other printer is known. A
+        // click chooses it and gives the list the focus (where the dialog puts the focus first
+        // depends on which of its controls can be used); Tab then reaches its File button.
+        if (!step(run({"xdotool", "mousemove", "--sync", "--window", dialog, "80", "86", "click",
+                       "1"}) == 0 &&
+                      keys(dialog, {"Tab", "space"}),
+                  "choosing the printer"))
             return false;
         const std::string chooser = wait_for_window("Select a filename");
         if (!step(!chooser.empty(), "the file chooser did not appear")) return false;
@@ -155,6 +185,14 @@ private:
         if (!step(keys(dialog, {"Tab", "Tab", "ctrl+a"}) && type(range_), "typing the range"))
             return false;
         shot("range");
+        // The copies' label mnemonic reaches its spin button only while copies can be chosen;
+        // Tab makes the spin button take the typed value.
+        if (!copies_.empty()) {
+            if (!step(keys(dialog, {"alt+s", "ctrl+a"}) && type(copies_) && keys(dialog, {"Tab"}),
+                      "typing the copies"))
+                return false;
+            shot("copies");
+        }
         return step(keys(dialog, {"alt+p"}), "pressing Print");
     }
     void cancel() {
@@ -166,8 +204,9 @@ private:
     }
 
     display_test::Screenshot before_;
-    std::string file_, range_;
+    std::string file_, range_, copies_;
     std::string failure_;
+    unsigned long dialog_parent_ = 0;
     std::thread thread_;
 };
 
@@ -283,7 +322,17 @@ protected:
     vxp_test::TempDirectory folder_{"vx-print-dialog-smoke"};
 };
 
-TEST_F(PrintDialogSmoke, ARangePrintedToAFileThroughGtksDialogIsThePagesRender) {
+// Copies typed into the dialog ("" leaves the offered one) and those expected.
+struct DialogCopies {
+    const char* typed;
+    int copies;
+};
+
+class PrintDialogCopies : public PrintDialogSmoke,
+                          public ::testing::WithParamInterface<DialogCopies> {};
+
+// The file holds the range once per copy, one whole copy after another.
+TEST_P(PrintDialogCopies, ARangePrintedToAFileThroughGtksDialogIsThePagesRender) {
     const fs::path document = first_issue();
     ASSERT_FALSE(document.empty());
     zWindow window(700, 100, 480, 600);
@@ -303,10 +352,13 @@ TEST_F(PrintDialogSmoke, ARangePrintedToAFileThroughGtksDialogIsThePagesRender) 
     const std::string pdf = folder_.file("printed.pdf");
     {
         display_test::HangGuard guard("the print dialog to be answered");
-        DialogDriver driver(pdf, "2-3");
+        DialogDriver driver(pdf, "2-3", GetParam().typed);
         printing.print(true);
         driver.join();
         EXPECT_EQ(driver.failure(), "");
+        // The hint by which a window manager keeps the dialog above the program's window and
+        // hands that window the focus back when the dialog goes.
+        EXPECT_EQ(driver.dialog_parent(), vxp::native_x11_window(window.get_window()));
     }
     vxp::set_dialog_backend(previous);
 
@@ -324,12 +376,13 @@ TEST_F(PrintDialogSmoke, ARangePrintedToAFileThroughGtksDialogIsThePagesRender) 
     EXPECT_FALSE(answer.settings.all_pages);
     EXPECT_EQ(answer.settings.from_page, 2);
     EXPECT_EQ(answer.settings.to_page, 3);
-    EXPECT_EQ(answer.settings.copies, 1);
+    EXPECT_EQ(answer.settings.copies, GetParam().copies);
     EXPECT_EQ(pauses, std::vector<int>{zVXPagePrinting::complete_pause});
 
     // The file is whole when printing returns: renamed into place, nothing left beside it.
-    ASSERT_EQ(pdf_pages(pdf), 2);
-    EXPECT_FALSE(fs::exists(pdf + ".partial"));
+    const int copies = GetParam().copies;
+    ASSERT_EQ(pdf_pages(pdf), 2 * copies);
+    EXPECT_EQ(left_beside(pdf), std::vector<std::string>{});
     const vxp::PrintSettings& s = answer.settings;
     const int width =
         static_cast<int>((s.paper_width - s.margin_left - s.margin_right) * s.resolution_x);
@@ -339,12 +392,14 @@ TEST_F(PrintDialogSmoke, ARangePrintedToAFileThroughGtksDialogIsThePagesRender) 
     ASSERT_GT(height, 0);
     std::vector<Grey> drawn;
     for (int page = 2; page <= 3; ++page) {
-        SCOPED_TRACE(page);
         const Reference reference = render_page(document, page, width, height);
         drawn.push_back(grey_of(*reference.page));
-        const Grey& picture = drawn.back();
+    }
+    for (int sheet = 1; sheet <= 2 * copies; ++sheet) {
+        SCOPED_TRACE(sheet);
+        const Grey& picture = drawn[static_cast<std::size_t>(sheet - 1) % drawn.size()];
         Grey printed;
-        ASSERT_TRUE(printed_picture(pdf, page - 1, s, picture.width, picture.height, printed));
+        ASSERT_TRUE(printed_picture(pdf, sheet, s, picture.width, picture.height, printed));
         const auto [mean, worst] = difference(printed, picture);
         EXPECT_LT(mean, 3.0);
         EXPECT_LT(worst, 48.0);
@@ -355,6 +410,12 @@ TEST_F(PrintDialogSmoke, ARangePrintedToAFileThroughGtksDialogIsThePagesRender) 
     EXPECT_EQ(gadget->get_surface(), window.get_surface());
     EXPECT_EQ(gadget->get_current_page(), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Copies, PrintDialogCopies,
+                         ::testing::Values(DialogCopies{"", 1}, DialogCopies{"2", 2}),
+                         [](const ::testing::TestParamInfo<DialogCopies>& info) {
+                             return std::to_string(info.param.copies);
+                         });
 
 // A printer that is sent the range once per copy must print the document it gets once: the
 // sheets that come out are the document's pages times the copies the printer makes of it.
