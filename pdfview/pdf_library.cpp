@@ -11,14 +11,18 @@
 #include <PDFDocEncoding.h>
 #include <XRef.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "foundation/exceptions.h"
@@ -146,6 +150,119 @@ bool newer_than_supported(const std::string& version) {
     int supported_major = 0, supported_minor = 0;
     std::sscanf(zPDFLibrary::supported_version, "%d.%d", &supported_major, &supported_minor);
     return major > supported_major || (major == supported_major && minor > supported_minor);
+}
+
+// The PDF library sizes its object table from numbers in the file: a trailer's or a cross-
+// reference stream's /Size, the /Index pairs of such a stream, the subsection headers of a
+// table and, when it rebuilds a broken table, the numbers of "n g obj". Each object takes
+// bytes of the file, so a number beyond them only makes the library reserve (and fill) memory
+// for objects that are not there: a few bytes could ask for gigabytes.
+class ObjectCountScan {
+public:
+    explicit ObjectCountScan(std::string_view text) : text_(text) {}
+
+    std::uint64_t largest() {
+        for (std::size_t at = text_.find("/Size"); at != npos; at = text_.find("/Size", at + 1)) {
+            std::size_t i = skip_space(at + 5);
+            note(number(i));
+        }
+        for (std::size_t at = text_.find("/Index"); at != npos; at = text_.find("/Index", at + 1)) {
+            std::size_t i = skip_space(at + 6);
+            if (i >= text_.size() || text_[i] != '[') continue;
+            ++i;
+            for (;;) {
+                i = skip_space(i);
+                const std::uint64_t first = number(i);
+                i = skip_space(i);
+                const std::uint64_t count = number(i);
+                if (first == none || count == none) break;
+                note(first + count);
+            }
+        }
+        for (std::size_t at = text_.find("xref"); at != npos; at = text_.find("xref", at + 1)) {
+            if (at > 0 && !is_space(text_[at - 1])) continue;  // "startxref"
+            std::size_t i = at + 4;
+            for (;;) {
+                i = skip_space(i);
+                const std::uint64_t first = number(i);
+                while (i < text_.size() && (text_[i] == ' ' || text_[i] == '\t')) ++i;
+                const std::uint64_t count = number(i);
+                if (first == none || count == none) break;
+                note(first + count);
+                for (std::uint64_t line = 0; line < count && i < text_.size(); ++line) {
+                    i = text_.find_first_of("\r\n", i);
+                    if (i == npos) return largest_;
+                    i = skip_space(i);
+                }
+            }
+        }
+        for (std::size_t at = text_.find("obj"); at != npos; at = text_.find("obj", at + 1)) {
+            note(object_number_before(at));
+        }
+        return largest_;
+    }
+
+private:
+    static constexpr std::size_t npos = std::string_view::npos;
+    static constexpr std::uint64_t none = ~std::uint64_t{0};
+    // Far beyond any file, small enough that sums of two never wrap.
+    static constexpr std::uint64_t cap = std::uint64_t{1} << 48;
+
+    static bool is_space(char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0';
+    }
+    static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+    std::size_t skip_space(std::size_t i) const {
+        while (i < text_.size() && is_space(text_[i])) ++i;
+        return i;
+    }
+    // The unsigned number at i (i moves past it), or none.
+    std::uint64_t number(std::size_t& i) const {
+        if (i >= text_.size() || !is_digit(text_[i])) return none;
+        std::uint64_t value = 0;
+        for (; i < text_.size() && is_digit(text_[i]); ++i) {
+            value = std::min(cap, value * 10 + static_cast<std::uint64_t>(text_[i] - '0'));
+        }
+        return value;
+    }
+    // n in "n g obj" ending at the keyword at `at`, or none.
+    std::uint64_t object_number_before(std::size_t at) const {
+        const std::size_t after = at + 3;
+        if (after < text_.size() && !is_space(text_[after]) && text_[after] != '<' &&
+            text_[after] != '[' && text_[after] != '/' && text_[after] != '(') {
+            return none;
+        }
+        std::size_t i = at;
+        if (i == 0 || !is_space(text_[i - 1])) return none;
+        while (i > 0 && is_space(text_[i - 1])) --i;
+        const std::size_t generation_end = i;
+        while (i > 0 && is_digit(text_[i - 1])) --i;
+        if (i == generation_end || i == 0 || !is_space(text_[i - 1])) return none;
+        while (i > 0 && is_space(text_[i - 1])) --i;
+        const std::size_t number_end = i;
+        while (i > 0 && is_digit(text_[i - 1]) && number_end - i < 20) --i;
+        if (i == number_end) return none;
+        std::size_t start = i;
+        return number(start);
+    }
+    void note(std::uint64_t value) {
+        if (value != none) largest_ = std::max(largest_, value);
+    }
+
+    std::string_view text_;
+    std::uint64_t largest_ = 0;
+};
+
+// Whether the file numbers more objects than its bytes could hold.
+bool numbers_more_objects_than_it_holds(int fd, std::size_t size) {
+    if (size == 0) return false;
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (map == MAP_FAILED) return false;
+    const std::uint64_t largest =
+        ObjectCountScan(std::string_view(static_cast<const char*>(map), size)).largest();
+    ::munmap(map, size);
+    return largest > static_cast<std::uint64_t>(size) + 1024;
 }
 
 class OutlineReader {
@@ -302,6 +419,11 @@ std::unique_ptr<zPDFDocument> zPDFDocument::open(const zString& path) {
                      "PDF version %s -- xpdf supports version %s (continuing anyway)",
                      version.c_str(), zPDFLibrary::supported_version);
         throw zSimpleEx(text, zPDFLibrary::error_severity);
+    }
+    if (numbers_more_objects_than_it_holds(fd, static_cast<std::size_t>(info.st_size))) {
+        ::close(fd);
+        throw zSimpleEx("Couldn't read the document: it numbers more objects than it holds",
+                        zPDFLibrary::error_severity);
     }
     auto* stream = new zPDFFileStream(fd, info.st_size);
     // The document owns the stream from here on.

@@ -219,6 +219,49 @@ TEST(PDFLibrary, BadFilesAreRefused) {
     }
 }
 
+// The library reserves its object table from the numbers a file gives; a number beyond what
+// the file could hold is refused before the library sees it (the two files are inputs that
+// made it ask for 640 MB).
+TEST(PDFLibrary, ObjectCountsBeyondTheFileAreRefused) {
+    const mkarchive::Bitmap b = page_bitmap();
+    const pdf_test::ImageSpec image = pdf_test::ccitt_image(b, Coding::g4);
+    const std::string good = pdf_test::one_page_pdf(200, 100, &image);
+    ASSERT_NE(good.find("/Size "), std::string::npos);
+    {
+        TempFile file(good);
+        EXPECT_NO_THROW(open(file));
+    }
+    const std::size_t size_at = good.find("/Size ") + 6;
+    const std::string size_value =
+        good.substr(size_at, good.find_first_of(" />", size_at) - size_at);
+    const std::size_t xref_at = good.find("\nxref\n0 ") + 8;
+    const std::string count = good.substr(xref_at, good.find_first_of("\r\n", xref_at) - xref_at);
+    const std::string refused = "Couldn't read the document: it numbers more objects than it holds";
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a trailer's size", replace(good, "/Size " + size_value, "/Size 12005269")},
+        {"a subsection header", replace(good, "\nxref\n0 " + count, "\nxref\n9000000 " + count)},
+        {"an object number", replace(good, "\n1 0 obj", "\n16000000 0 obj")},
+        {"a stream's index",
+         replace(good, "/Size " + size_value, "/Size " + size_value + " /Index [0 3 70000000 2]")},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.text, good) << c.what;
+        TempFile file(c.text);
+        expect_error([&] { open(file); }, refused);
+    }
+    for (const char* name : {"object_table_size_a.pdf", "object_table_size_b.pdf"}) {
+        std::ifstream in(std::string(PDFVIEW_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_FALSE(bytes.empty()) << name;
+        TempFile file(bytes);
+        expect_error([&] { open(file); }, refused);
+    }
+}
+
 int probes = 0;
 bool counting_probe() {
     ++probes;
