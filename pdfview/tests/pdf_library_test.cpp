@@ -220,8 +220,8 @@ TEST(PDFLibrary, BadFilesAreRefused) {
 }
 
 // The library reserves its object table from the numbers a file gives; a number beyond what
-// the file could hold is refused before the library sees it (the two files are inputs that
-// made it ask for 640 MB).
+// the file could hold is refused before the library sees it (the three files are inputs that
+// made it ask for 640 MB to 1.3 GB).
 TEST(PDFLibrary, ObjectCountsBeyondTheFileAreRefused) {
     const mkarchive::Bitmap b = page_bitmap();
     const pdf_test::ImageSpec image = pdf_test::ccitt_image(b, Coding::g4);
@@ -253,7 +253,8 @@ TEST(PDFLibrary, ObjectCountsBeyondTheFileAreRefused) {
         TempFile file(c.text);
         expect_error([&] { open(file); }, refused);
     }
-    for (const char* name : {"object_table_size_a.pdf", "object_table_size_b.pdf"}) {
+    for (const char* name :
+         {"object_table_size_a.pdf", "object_table_size_b.pdf", "object_table_size_c.pdf"}) {
         std::ifstream in(std::string(PDFVIEW_TEST_DATA_DIR) + "/" + name, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), {});
         ASSERT_FALSE(bytes.empty()) << name;
