@@ -31,16 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace display_test;
 
-template <class F>
-bool poll_until(F done) {
-    const std::uint32_t start = vxp::milliseconds();
-    while (!done()) {
-        if (vxp::milliseconds() - start >= deadline_ms) return false;
-        vxp::sleep_ms(20);
-    }
-    return true;
-}
-
 // ---- the files, written byte by byte from their layout
 
 void put_u32(std::string& out, std::uint32_t value) {
@@ -142,10 +132,10 @@ void key(const std::string& id, const std::string& keys) {
 // Waits for the display to differ from the picture before (by more than a pointer's highlight),
 // then for two shots alike in a row: what the last action began has finished moving.
 bool settles_after_change(const Screenshot& before, Screenshot& shot, int at_least = 60) {
-    if (!poll_until([&] { return shot.take() && differences(before, shot) > at_least; }))
+    if (!wait_until([&] { return shot.take() && differences(before, shot) > at_least; }))
         return false;
     Screenshot last = shot;
-    return poll_until([&] {
+    return wait_until([&] {
         if (!shot.take()) return false;
         const bool still = differences(last, shot) == 0;
         last = shot;
@@ -156,7 +146,7 @@ bool settles_after_change(const Screenshot& before, Screenshot& shot, int at_lea
 // The mapped window with exactly this title once there is one; empty when none came.
 std::string wait_for_window(const std::string& title) {
     std::string id;
-    poll_until([&] {
+    wait_until([&] {
         const ProgramResult r =
             run_program({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"});
         id = r.out.substr(0, r.out.find('\n'));
@@ -166,7 +156,7 @@ std::string wait_for_window(const std::string& title) {
 }
 
 bool window_gone(const std::string& title) {
-    return poll_until([&] {
+    return wait_until([&] {
         return run_program({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"})
             .out.empty();
     });
@@ -234,7 +224,7 @@ protected:
     template <class Expected>
     std::string stored_with_date(const std::string& day, Expected expected) const {
         std::string found;
-        poll_until([&] {
+        wait_until([&] {
             const std::string now = database_bytes();
             for (const std::string& date : {day, today()})
                 if (now == expected(date)) found = now;
@@ -247,13 +237,13 @@ protected:
     std::string start(Program& program, Screenshot& shot) {
         if (!program.started()) return {};
         std::string id;
-        poll_until([&] { return !(id = find_window_named("Vellix Archive")).empty(); });
+        wait_until([&] { return !(id = find_window_named("Vellix Archive")).empty(); });
         if (id.empty()) return {};
         run({"xdotool", "mousemove", "400", "560"});
         Screenshot last;
         last.take();
         // Drawn, and no longer changing.
-        poll_until([&] {
+        wait_until([&] {
             if (!shot.take()) return false;
             const bool still = differences(last, shot) == 0 && colours(shot) > 40;
             last = shot;
@@ -301,7 +291,7 @@ protected:
     bool click_picture(const std::string& name, int times = 1) {
         Screenshot shot;
         Place at;
-        if (!poll_until([&] { return shot.take() && (at = find(shot, name)).found(); }))
+        if (!wait_until([&] { return shot.take() && (at = find(shot, name)).found(); }))
             return false;
         const skin_test::Bmp& bmp = pictures_.at(lower(name));
         click(at.x + bmp.width / 2, at.y + bmp.height / 2, times);
@@ -348,7 +338,7 @@ TEST_F(BookmarkSmoke, ABookmarkMadeFromTheRibbonOpensItsPageAfterARestart) {
         // on is page 4, the last, alone on the left.
         before = shot;
         key(id, "Return");
-        ASSERT_TRUE(poll_until([&] { return shot.take() && paper(shot) > 2000; }))
+        ASSERT_TRUE(wait_until([&] { return shot.take() && paper(shot) > 2000; }))
             << "the issue did not open on the book";
         ASSERT_TRUE(settles_after_change(before, shot));
         for (int turn = 0; turn < 2; ++turn) {
@@ -376,7 +366,7 @@ TEST_F(BookmarkSmoke, ABookmarkMadeFromTheRibbonOpensItsPageAfterARestart) {
         });
         EXPECT_FALSE(expected.empty()) << "bookmark.db does not hold the new bookmark";
         // The panel has slid shut over the same page.
-        EXPECT_TRUE(poll_until([&] {
+        EXPECT_TRUE(wait_until([&] {
             return shot.take() && left_page_differences(marked, shot) < 20;
         })) << "the page is not shown again after the bookmark"
             << (keep("bookmark_failed_after_ribbon.png"), "");
@@ -401,9 +391,9 @@ TEST_F(BookmarkSmoke, ABookmarkMadeFromTheRibbonOpensItsPageAfterARestart) {
     Screenshot shot;
     const std::string id = start(program, shot);
     ASSERT_FALSE(id.empty()) << "the main window did not show again";
-    ASSERT_TRUE(poll_until([&] { return shot.take() && paper(shot) > 2000; })) << "no page resumed";
+    ASSERT_TRUE(wait_until([&] { return shot.take() && paper(shot) > 2000; })) << "no page resumed";
     Screenshot drawn = shot;
-    ASSERT_TRUE(poll_until([&] {
+    ASSERT_TRUE(wait_until([&] {
         const bool still = shot.take() && differences(drawn, shot) == 0;
         drawn = shot;
         return still;
@@ -422,7 +412,7 @@ TEST_F(BookmarkSmoke, ABookmarkMadeFromTheRibbonOpensItsPageAfterARestart) {
     before = shot;
     click(row.x + 30, row.y + pictures_.at(lower("issue icon.bmp")).height / 2, 2);
     run({"xdotool", "mousemove", "400", "560"});
-    ASSERT_TRUE(poll_until([&] {
+    ASSERT_TRUE(wait_until([&] {
         return shot.take() && paper(shot) > 2000 && left_page_differences(marked, shot) < 20;
     })) << "the bookmark did not open on its page"
         << (keep("bookmark_failed_open.png"), "");
@@ -476,7 +466,7 @@ TEST_F(BookmarkSmoke, ExportsAndImportsThroughTheFileDialogs) {
     ASSERT_TRUE(dialog_keys(save, "alt+s"));
     ASSERT_TRUE(window_gone("Save As")) << "the save dialog did not close";
     const fs::path exported = dir_ / "Exports" / "week.vbk";
-    EXPECT_TRUE(poll_until([&] { return fs::exists(exported); }))
+    EXPECT_TRUE(wait_until([&] { return fs::exists(exported); }))
         << "nothing was written to " << exported;
     if (fs::exists(exported)) {
         EXPECT_EQ(archive_test::read_file(exported), data_file(list({first, second})));
@@ -484,13 +474,13 @@ TEST_F(BookmarkSmoke, ExportsAndImportsThroughTheFileDialogs) {
     EXPECT_EQ(database_bytes(), db) << "the export changed the database";
 
     // The book is drawn again and takes the keys again: Ctrl+B opens the browse view.
-    ASSERT_TRUE(poll_until([&] { return shot.take() && find(shot, "bkmarksname.bmp").found(); }))
+    ASSERT_TRUE(wait_until([&] { return shot.take() && find(shot, "bkmarksname.bmp").found(); }))
         << "the bookmark view is not shown again after the dialog";
     key(id, "ctrl+b");
-    ASSERT_TRUE(poll_until([&] { return shot.take() && find(shot, "browsename.bmp").found(); }))
+    ASSERT_TRUE(wait_until([&] { return shot.take() && find(shot, "browsename.bmp").found(); }))
         << "the keys go nowhere after the dialog";
     ASSERT_TRUE(click_picture("bkmarkreg.bmp"));
-    ASSERT_TRUE(poll_until([&] { return shot.take() && find(shot, "bkmarksname.bmp").found(); }))
+    ASSERT_TRUE(wait_until([&] { return shot.take() && find(shot, "bkmarksname.bmp").found(); }))
         << "the bookmark view did not open again";
 
     // Import: the file's path typed into the open dialog's location line.

@@ -41,7 +41,7 @@ protected:
     // Waits for the prompt to stand still over the page; the Okay button's place, or (-1, -1).
     Point wait_for_prompt(Screenshot& shot) {
         Point last{-1, -1};
-        const bool still = poll([&] {
+        const bool still = wait_until([&] {
             if (!shot.take()) return false;
             const std::vector<Point> found = okay_button(shot);
             if (found.size() != 1) return false;
@@ -72,7 +72,7 @@ TEST_F(ArchivePromptFlow, CancelKeepsThePageAndATypedLocationOpensTheIssueAndIsS
         const std::string id = wait_for_main_window();
         ASSERT_FALSE(id.empty()) << "the main window did not show";
         Screenshot page;
-        ASSERT_TRUE(poll([&] {
+        ASSERT_TRUE(wait_until([&] {
             return page.take() && count_of(page, paper_white, whole_window) > 5000;
         })) << "issue 1 is not shown";
         const Box gadget = book_pages;
@@ -94,13 +94,14 @@ TEST_F(ArchivePromptFlow, CancelKeepsThePageAndATypedLocationOpensTheIssueAndIsS
         click(line.centre_x(), line.centre_y());
         key(id, "ctrl+a");
         type(id, "/elsewhere/");
-        EXPECT_TRUE(poll([&] { return shot.take() && differences(first_prompt, shot, line) > 20; }))
-            << "the typing did not reach the path line";
+        EXPECT_TRUE(wait_until([&] {
+            return shot.take() && differences(first_prompt, shot, line) > 20;
+        })) << "the typing did not reach the path line";
         keep_as("typed_then_cancelled");
         click(cancel[0].x + picture("Cancel dk reg.bmp").width / 2,
               cancel[0].y + picture("Cancel dk reg.bmp").height / 2);
         move_to(400, 560);
-        EXPECT_TRUE(poll([&] {
+        EXPECT_TRUE(wait_until([&] {
             return shot.take() && okay_button(shot).empty() && differences(page, shot, gadget) < 20;
         })) << "after Cancel the page is not issue 1's last";
         keep_as("cancelled");
@@ -115,7 +116,7 @@ TEST_F(ArchivePromptFlow, CancelKeepsThePageAndATypedLocationOpensTheIssueAndIsS
             << "the path line does not show the archive path";
         keep_as("prompt_again");
         key(id, "Escape");
-        EXPECT_TRUE(poll([&] {
+        EXPECT_TRUE(wait_until([&] {
             return shot.take() && okay_button(shot).empty() && differences(page, shot, gadget) < 20;
         })) << "after Escape the page is not issue 1's last";
 
@@ -129,7 +130,7 @@ TEST_F(ArchivePromptFlow, CancelKeepsThePageAndATypedLocationOpensTheIssueAndIsS
         keep_as("typed");
         key(id, "Return");
         Screenshot opened;
-        EXPECT_TRUE(poll([&] {
+        EXPECT_TRUE(wait_until([&] {
             return opened.take() && okay_button(opened).empty() &&
                    count_of(opened, paper_white, gadget) > 5000 &&
                    differences(page, opened, gadget) > 200;
@@ -152,7 +153,7 @@ TEST_F(ArchivePromptFlow, CancelKeepsThePageAndATypedLocationOpensTheIssueAndIsS
     const std::string id = wait_for_main_window();
     ASSERT_FALSE(id.empty()) << "the main window did not show again";
     Screenshot shot;
-    EXPECT_TRUE(poll([&] {
+    EXPECT_TRUE(wait_until([&] {
         return shot.take() && count_of(shot, paper_white, whole_window) > 5000 &&
                okay_button(shot).empty();
     })) << "issue 2 is not resumed from the saved path";
@@ -176,8 +177,9 @@ TEST_F(ArchivePromptFlow, OkayWithThePathUnchangedFindsTheDiscInsertedMeanwhile)
     const std::string id = wait_for_main_window();
     ASSERT_FALSE(id.empty()) << "the main window did not show";
     Screenshot page;
-    ASSERT_TRUE(poll([&] { return page.take() && count_of(page, paper_white, book_pages) > 5000; }))
-        << "issue 80 is not shown";
+    ASSERT_TRUE(wait_until([&] {
+        return page.take() && count_of(page, paper_white, book_pages) > 5000;
+    })) << "issue 80 is not shown";
     ASSERT_TRUE(settle(page, book_pages));
 
     // End: the issue's last page; Page Down from there wants the next disc.
@@ -195,7 +197,7 @@ TEST_F(ArchivePromptFlow, OkayWithThePathUnchangedFindsTheDiscInsertedMeanwhile)
     click(okay[0].x + picture("Okay dk reg.bmp").width / 2,
           okay[0].y + picture("Okay dk reg.bmp").height / 2);
     move_to(400, 560);
-    EXPECT_TRUE(poll([&] {
+    EXPECT_TRUE(wait_until([&] {
         return shot.take() && okay_button(shot).empty() &&
                count_of(shot, paper_white, book_pages) > 5000 &&
                setting("LastDoc") == "Vlxq081.pdf";

@@ -51,7 +51,7 @@ protected:
         key(id, "ctrl+o");
         Toggles t;
         Toggles last;
-        poll([&] {
+        wait_until([&] {
             if (!shot.take()) return false;
             t = toggles(shot);
             const bool still = !t.at.empty() && t.at == last.at;
@@ -64,7 +64,7 @@ protected:
         const skin_test::Bmp& p = picture("toggle blank.bmp");
         click(t.at[which].x + p.width / 2, t.at[which].y + p.height / 2);
         move_to(400, 560);
-        return poll([&] {
+        return wait_until([&] {
             if (!shot.take()) return false;
             const Toggles now = toggles(shot);
             return !now.at.empty() && now.on[which] == on;
@@ -109,7 +109,7 @@ TEST_F(OptionsFlow, ChangesAreWrittenAndTakeEffectAfterARestart) {
         ASSERT_TRUE(program.started());
         const std::string id = wait_for_main_window();
         ASSERT_FALSE(id.empty()) << "the main window did not show";
-        ASSERT_TRUE(poll([&] { return first_page.take() && shows_a_page(first_page); }));
+        ASSERT_TRUE(wait_until([&] { return first_page.take() && shows_a_page(first_page); }));
         page = book_pages;
         ASSERT_TRUE(settle(first_page, page));
         keep_as("page");
@@ -130,7 +130,7 @@ TEST_F(OptionsFlow, ChangesAreWrittenAndTakeEffectAfterARestart) {
         replace_text(id, history_line(t), "30");
         replace_text(id, results_line(t), "0");
         move_to(400, 560);
-        EXPECT_TRUE(poll([&] {
+        EXPECT_TRUE(wait_until([&] {
             return shot.take() && differences(numbers_before, shot, numbers_area) > 10;
         })) << "the typing did not reach the number lines";
         keep_as("changed");
@@ -145,7 +145,8 @@ TEST_F(OptionsFlow, ChangesAreWrittenAndTakeEffectAfterARestart) {
         EXPECT_EQ(ini_value(ini, "Resume"), "on") << ini;
 
         // Back on the page.
-        ASSERT_TRUE(poll([&] { return page_after_ok.take() && shows_a_page(page_after_ok); }));
+        ASSERT_TRUE(
+            wait_until([&] { return page_after_ok.take() && shows_a_page(page_after_ok); }));
         ASSERT_TRUE(settle(page_after_ok, page));
         keep_as("page_after_ok");
 
@@ -160,11 +161,11 @@ TEST_F(OptionsFlow, ChangesAreWrittenAndTakeEffectAfterARestart) {
 
         // Escape in an edited line reverts the line and leaves the view open.
         replace_text(id, history_line(t), "7");
-        EXPECT_TRUE(poll([&] {
+        EXPECT_TRUE(wait_until([&] {
             return shot.take() && differences(numbers_after, shot, numbers_area) > 5;
         })) << "the typing did not reach the history line";
         key(id, "Escape");
-        EXPECT_TRUE(poll([&] {
+        EXPECT_TRUE(wait_until([&] {
             return shot.take() && differences(numbers_after, shot, numbers_area) < 5;
         })) << "Escape did not revert the history line";
         EXPECT_EQ(toggles(shot).at.size(), 4u) << "Escape closed the view";
@@ -172,7 +173,7 @@ TEST_F(OptionsFlow, ChangesAreWrittenAndTakeEffectAfterARestart) {
         // A change left behind by going to another view is dropped.
         ASSERT_TRUE(toggle_becomes(sounds, true, t, shot));
         key(id, "ctrl+b");
-        ASSERT_TRUE(poll([&] { return shot.take() && toggles(shot).at.empty(); }))
+        ASSERT_TRUE(wait_until([&] { return shot.take() && toggles(shot).at.empty(); }))
             << "the browse view did not replace the options view";
         t = open_options(id, shot);
         ASSERT_EQ(t.at.size(), 4u);
@@ -197,7 +198,7 @@ TEST_F(OptionsFlow, ChangesAreWrittenAndTakeEffectAfterARestart) {
         const std::string id = wait_for_main_window();
         ASSERT_FALSE(id.empty()) << "the main window did not show again";
         Screenshot shot;
-        EXPECT_TRUE(poll([&] {
+        EXPECT_TRUE(wait_until([&] {
             return shot.take() && differences(page_after_ok, shot, page) < 20;
         })) << "the restarted program shows another page";
         keep_as("restarted_page");
@@ -222,7 +223,7 @@ TEST_F(OptionsFlow, ChangesAreWrittenAndTakeEffectAfterARestart) {
     const std::string id = wait_for_main_window();
     ASSERT_FALSE(id.empty()) << "the main window did not show a third time";
     Screenshot shot;
-    EXPECT_TRUE(poll([&] {
+    EXPECT_TRUE(wait_until([&] {
         return shot.take() && find_picture(shot, picture("ok reg.bmp"), magenta).size() == 1 &&
                find_picture(shot, picture("upgrade reg.bmp"), magenta).size() == 1;
     })) << "no welcome view";

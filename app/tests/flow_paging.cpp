@@ -34,7 +34,8 @@ protected:
     bool find_page(const std::string& id) {
         Screenshot shot;
         id_ = id;
-        return poll([&] { return shot.take() && count_of(shot, paper_white, gadget_) > 2000; });
+        return wait_until(
+            [&] { return shot.take() && count_of(shot, paper_white, gadget_) > 2000; });
     }
     Box paper(const Screenshot& shot) const { return extent_of(shot, paper_white, gadget_); }
     // Paper on the left and on the right of the gadget's middle.
@@ -57,7 +58,8 @@ protected:
 
     // Waits for the page to be as wide as this many pixels, give or take the frame's.
     bool page_width_becomes(int pixels, Screenshot& shot) {
-        return poll([&] { return shot.take() && std::abs(paper(shot).width() - pixels) <= 3; });
+        return wait_until(
+            [&] { return shot.take() && std::abs(paper(shot).width() - pixels) <= 3; });
     }
 
     std::string id_;
@@ -86,8 +88,9 @@ TEST_F(PagingFlow, PagesAcrossTheIssueBoundaryBothWaysInSingleAndFacingPages) {
     // Back again: the previous issue at its last page, as it was.
     Screenshot back;
     ASSERT_TRUE(turns("Prior", back)) << "Page Up on the first page turned nothing";
-    EXPECT_TRUE(poll([&] { return back.take() && differences(last_of_1, back, gadget_) < 20; }))
-        << "not issue 1's last page again";
+    EXPECT_TRUE(wait_until([&] {
+        return back.take() && differences(last_of_1, back, gadget_) < 20;
+    })) << "not issue 1's last page again";
     EXPECT_EQ(setting("LastDoc"), "Vlxq001.pdf");
     EXPECT_EQ(setting("LastPage"), "4");
 
@@ -110,7 +113,7 @@ TEST_F(PagingFlow, PagesAcrossTheIssueBoundaryBothWaysInSingleAndFacingPages) {
         SCOPED_TRACE(step.name);
         Screenshot shot;
         ASSERT_TRUE(turns(step.keys, shot)) << step.keys << " turned nothing";
-        EXPECT_TRUE(poll([&] {
+        EXPECT_TRUE(wait_until([&] {
             return shot.take() && (paper_left(shot) > 2000) == step.left &&
                    (paper_right(shot) > 2000) == step.right;
         })) << "paper "
@@ -158,14 +161,16 @@ TEST_F(PagingFlow, ZoomsAndFitsFromTheKeysAndFromTheViewOptionsPopup) {
 
     // Fit width: the page as wide as the gadget, less its margin; fit height likewise.
     key(id, "ctrl+w");
-    EXPECT_TRUE(poll([&] { return shot.take() && paper(shot).width() >= gadget_.width() - 12; }))
-        << "fit width left the page " << paper(shot).width() << " of " << gadget_.width();
+    EXPECT_TRUE(wait_until([&] {
+        return shot.take() && paper(shot).width() >= gadget_.width() - 12;
+    })) << "fit width left the page "
+        << paper(shot).width() << " of " << gadget_.width();
     ASSERT_TRUE(settle(shot, gadget_));
     keep_as("fit_width_key");
     const Screenshot fit_width_by_key = shot;
 
     key(id, "ctrl+h");
-    EXPECT_TRUE(poll([&] {
+    EXPECT_TRUE(wait_until([&] {
         if (!shot.take()) return false;
         const Box p = paper(shot);
         return p.height() >= gadget_.height() - 12 && p.height() <= gadget_.height() &&
@@ -189,7 +194,7 @@ TEST_F(PagingFlow, ZoomsAndFitsFromTheKeysAndFromTheViewOptionsPopup) {
     const Point fit_width_open{view_button[0].x - 36 + 26, view_button[0].y - 140 + 46};
     auto open_popup = [&]() -> bool {
         click(view_button[0].x + 10, view_button[0].y + 6);
-        const bool open = poll([&] {
+        const bool open = wait_until([&] {
             Screenshot s;
             return s.take() && find_picture(s, picture("fit width off.bmp"), magenta) ==
                                    std::vector<Point>{fit_width_open};
@@ -238,7 +243,7 @@ TEST_F(PagingFlow, ZoomsAndFitsFromTheKeysAndFromTheViewOptionsPopup) {
         click(button[0].x + picture(fit.picture).width / 2,
               button[0].y + picture(fit.picture).height / 2);
         move_to(400, 560);
-        EXPECT_TRUE(poll([&] {
+        EXPECT_TRUE(wait_until([&] {
             return shot.take() && differences(*fit.by_key, shot, gadget_) < 20;
         })) << "not the page the keys fitted";
         keep_as(fit.name);
@@ -253,7 +258,7 @@ TEST_F(PagingFlow, ZoomsAndFitsFromTheKeysAndFromTheViewOptionsPopup) {
     click(facing[0].x + picture("facing pages off.bmp").width / 2,
           facing[0].y + picture("facing pages off.bmp").height / 2);
     move_to(400, 560);
-    EXPECT_TRUE(poll([&] {
+    EXPECT_TRUE(wait_until([&] {
         return shot.take() && paper_left(shot) > 2000 && paper_right(shot) > 2000;
     })) << "no facing pages";
     keep_as("facing_popup");
@@ -303,7 +308,7 @@ TEST_F(PagingFlow, TheHandDragsAZoomedPageAndTheArrowsPanIt) {
     move_to(x, 350);
     move_to(x, 300);
     Screenshot shot;
-    EXPECT_TRUE(poll([&] {
+    EXPECT_TRUE(wait_until([&] {
         return shot.take() && shifted_differences(start, shot, gadget_, 100) == 0;
     })) << "the page did not follow the drag by 100 pixels";
     run({"xdotool", "mouseup", "1"});
@@ -318,7 +323,7 @@ TEST_F(PagingFlow, TheHandDragsAZoomedPageAndTheArrowsPanIt) {
     for (const Pan& pan : pans) {
         SCOPED_TRACE(pan.keys);
         key(id, pan.keys);
-        EXPECT_TRUE(poll([&] {
+        EXPECT_TRUE(wait_until([&] {
             return shot.take() && shifted_differences(start, shot, gadget_, pan.shift) == 0;
         })) << "the page is not "
             << pan.shift << " pixels up";

@@ -130,7 +130,7 @@ private:
         if (!step(keys(chooser, {"ctrl+a"}) && type(file_) && keys(chooser, {"Return"}),
                   "naming the file"))
             return false;
-        if (!step(wait_until([] { return window_titled("Select a filename").empty(); }),
+        if (!step(wait_until([&] { return !window_is_mapped(chooser); }),
                   "the file chooser did not close"))
             return false;
         // From the File button: the chosen range button, then its entry.

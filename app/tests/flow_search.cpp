@@ -45,16 +45,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace display_test;
 
-template <class F>
-bool poll_until(F done) {
-    const std::uint32_t start = vxp::milliseconds();
-    while (!done()) {
-        if (vxp::milliseconds() - start >= deadline_ms) return false;
-        vxp::sleep_ms(20);
-    }
-    return true;
-}
-
 struct Box {
     int x, y, width, height;
 };
@@ -363,10 +353,10 @@ protected:
     bool start() {
         program_ = std::make_unique<Program>(VELLIX_ARCHIVE_PATH);
         if (!program_->started()) return false;
-        poll_until([&] { return !(id_ = find_window_named("Vellix Archive")).empty(); });
+        wait_until([&] { return !(id_ = find_window_named("Vellix Archive")).empty(); });
         if (id_.empty()) return false;
         Screenshot shot;
-        return poll_until(
+        return wait_until(
             [&] { return shot.take() && count_colour(shot, window_box, 0) < 100000; });
     }
     void click(Spot at) {
@@ -385,12 +375,12 @@ protected:
         if (!shot.take()) return false;
         const std::vector<unsigned> before = pixels_of(shot, left_page);
         key("ctrl+s");
-        return poll_until([&] { return shot.take() && pixels_of(shot, left_page) != before; });
+        return wait_until([&] { return shot.take() && pixels_of(shot, left_page) != before; });
     }
     // Waits for the page view to show a page.
     bool page_shows() {
         Screenshot shot;
-        return poll_until(
+        return wait_until(
             [&] { return shot.take() && count_colour(shot, window_box, paper) > 20000; });
     }
 
@@ -430,7 +420,7 @@ protected:
         constraint_ = index;
         const std::string name = title_of(*engine_, index);
         Screenshot shot;
-        EXPECT_TRUE(poll_until([&] { return shot.take() && constraint_text_.shows(shot, name); }))
+        EXPECT_TRUE(wait_until([&] { return shot.take() && constraint_text_.shows(shot, name); }))
             << "the range line does not show " << name;
     }
 
@@ -467,7 +457,7 @@ protected:
         std::string seen_status;
         // Parsing shows the new query, and the run ends with its count or with nothing found;
         // while the query is the last one's, the end is the first screen that is not the last.
-        const bool ended = poll_until([&] {
+        const bool ended = wait_until([&] {
             if (!shot.take() || !parsed_.shows(shot, expected.parsed)) return false;
             seen_status = status_.read(shot, finals);
             const bool done = (!seen_status.empty() && seen_status != "(something else)") ||
@@ -502,7 +492,7 @@ protected:
         click(search_button);
         const std::string status = "No current issue to search!";
         Screenshot shot;
-        const bool ended = poll_until([&] {
+        const bool ended = wait_until([&] {
             return shot.take() && status_.shows(shot, status) &&
                    no_results_.shows(shot, "No Search Results");
         });

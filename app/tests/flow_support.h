@@ -35,16 +35,6 @@ constexpr int window_height = 570;
 constexpr unsigned paper_white = 0xFFFFFFu;
 constexpr unsigned magenta = 0xFF00FFu;
 
-template <class F>
-bool poll(F done) {
-    const std::uint32_t start = vxp::milliseconds();
-    while (!done()) {
-        if (vxp::milliseconds() - start >= deadline_ms) return false;
-        vxp::sleep_ms(20);
-    }
-    return true;
-}
-
 struct Box {
     int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom excluded
     int width() const { return right - left; }
@@ -176,8 +166,8 @@ inline void click(int x, int y) {
 // has come to rest.
 inline bool settle(Screenshot& shot, const Box& area) {
     Screenshot last;
-    if (!poll([&] { return last.take(); })) return false;
-    return poll([&] {
+    if (!wait_until([&] { return last.take(); })) return false;
+    return wait_until([&] {
         if (!shot.take()) return false;
         const bool still = differences(last, shot, area) == 0;
         last = shot;
@@ -188,7 +178,7 @@ inline bool settle(Screenshot& shot, const Box& area) {
 // Screenshots until the area differs from the picture before, then until it rests.
 inline bool changes_and_settles(const Screenshot& before, Screenshot& shot, const Box& area,
                                 int at_least = 200) {
-    if (!poll([&] { return shot.take() && differences(before, shot, area) >= at_least; }))
+    if (!wait_until([&] { return shot.take() && differences(before, shot, area) >= at_least; }))
         return false;
     return settle(shot, area);
 }
@@ -231,7 +221,7 @@ protected:
     // where it highlights nothing.
     static std::string wait_for_main_window() {
         std::string id;
-        poll([&] { return !(id = find_window_named("Vellix Archive")).empty(); });
+        wait_until([&] { return !(id = find_window_named("Vellix Archive")).empty(); });
         move_to(400, 560);
         return id;
     }

@@ -43,19 +43,9 @@ Geometry geometry_of(const std::string& id) {
     return g;
 }
 
-template <class F>
-bool poll_until(F done) {
-    const std::uint32_t start = vxp::milliseconds();
-    while (!done()) {
-        if (vxp::milliseconds() - start >= deadline_ms) return false;
-        vxp::sleep_ms(20);
-    }
-    return true;
-}
-
 std::string wait_for_window(const std::string& title) {
     std::string id;
-    poll_until([&] { return !(id = find_window_named(title)).empty(); });
+    wait_until([&] { return !(id = find_window_named(title)).empty(); });
     return id;
 }
 
@@ -76,7 +66,7 @@ std::size_t colours_in(const Screenshot& shot, const Geometry& g) {
 // Waits until the window shows the book, and keeps the picture.
 bool shows_the_book(const Geometry& g, const std::string& name) {
     Screenshot shot;
-    const bool drawn = poll_until([&] { return shot.take() && colours_in(shot, g) > 40; });
+    const bool drawn = wait_until([&] { return shot.take() && colours_in(shot, g) > 40; });
     run({"import", "-window", "root", "-crop",
          std::to_string(g.width) + "x" + std::to_string(g.height) + "+" + std::to_string(g.x) +
              "+" + std::to_string(g.y),
@@ -131,7 +121,7 @@ TEST_F(MainWindowSmoke, TheTitleBarMovesMaximisesRestoresAndQuits) {
     const std::string id = wait_for_window("Vellix Archive");
     ASSERT_FALSE(id.empty()) << "the main window did not show";
     const Geometry start{40, 30, 785, 570};
-    ASSERT_TRUE(poll_until([&] { return geometry_of(id) == start; }));
+    ASSERT_TRUE(wait_until([&] { return geometry_of(id) == start; }));
     EXPECT_TRUE(shows_the_book(start, "main_window_785x570.png"));
 
     // Dragging the strip moves the window by as much as the pointer moved; the button is let go
@@ -140,7 +130,7 @@ TEST_F(MainWindowSmoke, TheTitleBarMovesMaximisesRestoresAndQuits) {
     run({"xdotool", "mousedown", "1"});
     run({"xdotool", "mousemove", "200", "79"});
     const Geometry moved{100, 70, 785, 570};
-    EXPECT_TRUE(poll_until([&] { return geometry_of(id) == moved; }))
+    EXPECT_TRUE(wait_until([&] { return geometry_of(id) == moved; }))
         << "at " << geometry_of(id).x << ", " << geometry_of(id).y;
     run({"xdotool", "mouseup", "1"});
 
@@ -148,14 +138,14 @@ TEST_F(MainWindowSmoke, TheTitleBarMovesMaximisesRestoresAndQuits) {
     const int b = button_width_;
     const Geometry now = geometry_of(id);
     click(now.x + now.width - 2 * b + b / 2, now.y + 9);
-    EXPECT_TRUE(poll_until([&] { return geometry_of(id).width == 1280; }));
+    EXPECT_TRUE(wait_until([&] { return geometry_of(id).width == 1280; }));
     const Geometry full = geometry_of(id);
     click(full.x + full.width - 2 * b + b / 2, full.y + 9);
-    EXPECT_TRUE(poll_until([&] { return geometry_of(id) == moved; }));
+    EXPECT_TRUE(wait_until([&] { return geometry_of(id) == moved; }));
 
     // Maximised again and quit: the saved geometry is the restored one.
     click(moved.x + moved.width - 2 * b + b / 2, moved.y + 9);
-    ASSERT_TRUE(poll_until([&] { return geometry_of(id).width == 1280; }));
+    ASSERT_TRUE(wait_until([&] { return geometry_of(id).width == 1280; }));
     const Geometry last = geometry_of(id);
     click(last.x + last.width - b / 2, last.y + 9);
     EXPECT_EQ(program.wait_for_exit(), 0);
@@ -188,7 +178,7 @@ TEST_F(MainWindowSmoke, ADragOfSeveralMotionsMovesTheWindowByTheWholeDisplacemen
     const std::string id = wait_for_window("Vellix Archive");
     ASSERT_FALSE(id.empty());
     Geometry at{300, 200, 785, 570};
-    ASSERT_TRUE(poll_until([&] { return geometry_of(id) == at; }));
+    ASSERT_TRUE(wait_until([&] { return geometry_of(id) == at; }));
     int grab = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,7 +196,7 @@ TEST_F(MainWindowSmoke, ADragOfSeveralMotionsMovesTheWindowByTheWholeDisplacemen
             want.x += s.dx;
             want.y += s.dy;
             run({"xdotool", "mousemove", std::to_string(px), std::to_string(py)});
-            EXPECT_TRUE(poll_until([&] { return geometry_of(id) == want; }))
+            EXPECT_TRUE(wait_until([&] { return geometry_of(id) == want; }))
                 << "at " << geometry_of(id).x << ", " << geometry_of(id).y << " instead of "
                 << want.x << ", " << want.y;
         }
@@ -227,7 +217,7 @@ TEST_F(MainWindowSmoke, ABurstOfMotionsMovesTheWindowByTheWholeDisplacement) {
     const std::string id = wait_for_window("Vellix Archive");
     ASSERT_FALSE(id.empty());
     const Geometry start{300, 200, 785, 570};
-    ASSERT_TRUE(poll_until([&] { return geometry_of(id) == start; }));
+    ASSERT_TRUE(wait_until([&] { return geometry_of(id) == start; }));
     int px = start.x + 100, py = start.y + 9;
     run({"xdotool", "mousemove", std::to_string(px), std::to_string(py)});
     run({"xdotool", "mousedown", "1"});
@@ -256,7 +246,7 @@ TEST_F(MainWindowSmoke, ALargeWindowShowsTheBookAndCtrlQEndsTheProgram) {
     const std::string id = wait_for_window("Vellix Archive");
     ASSERT_FALSE(id.empty());
     const Geometry large{0, 0, 1279, 800};
-    ASSERT_TRUE(poll_until([&] { return geometry_of(id) == large; }));
+    ASSERT_TRUE(wait_until([&] { return geometry_of(id) == large; }));
     EXPECT_TRUE(shows_the_book(large, "main_window_1279x800.png"));
     run({"xdotool", "mousemove", "600", "400"});
     run({"xdotool", "key", "--window", id, "ctrl+q"});
@@ -271,7 +261,7 @@ TEST_F(MainWindowSmoke, ResumeShowsTheLastPageRead) {
     const std::string id = wait_for_window("Vellix Archive");
     ASSERT_FALSE(id.empty());
     const Geometry g{0, 0, 785, 570};
-    ASSERT_TRUE(poll_until([&] { return geometry_of(id) == g; }));
+    ASSERT_TRUE(wait_until([&] { return geometry_of(id) == g; }));
     // The paper's white (the pages are parchment, the book's frame leather and wood).
     Screenshot shot;
     auto paper = [&](const Screenshot& s) {
@@ -280,7 +270,7 @@ TEST_F(MainWindowSmoke, ResumeShowsTheLastPageRead) {
             for (int x = 60; x < 720; x += 4) white += s.at(x, y) == 0xFFFFFFu;
         return white > 1000;
     };
-    EXPECT_TRUE(poll_until([&] { return shot.take() && paper(shot); }));
+    EXPECT_TRUE(wait_until([&] { return shot.take() && paper(shot); }));
     run({"import", "-window", "root", "-crop", "785x570+0+0", "+repage",
          std::string(MAIN_WINDOW_SMOKE_OUTPUT_DIR) + "/main_window_page.png"});
     run({"xdotool", "key", "--window", id, "alt+F4"});
@@ -315,10 +305,10 @@ TEST_F(MainWindowSmoke, AFirstStartShowsTheWelcomeViewAndTheCreditsOpenAndClose)
     const std::string id = wait_for_window("Vellix Archive");
     ASSERT_FALSE(id.empty());
     const Geometry g{0, 0, 785, 570};
-    ASSERT_TRUE(poll_until([&] { return geometry_of(id) == g; }));
+    ASSERT_TRUE(wait_until([&] { return geometry_of(id) == g; }));
     // The welcome view's OK button stands at the right page's foot, (621, 468) to (681, 488).
     Screenshot welcome;
-    EXPECT_TRUE(poll_until([&] {
+    EXPECT_TRUE(wait_until([&] {
         return welcome.take() && dark_pixels(welcome, 621, 468, 681, 488) > 300;
     })) << "no welcome view on a first start";
     run({"import", "-window", "root", "-crop", "785x570+0+0", "+repage",
@@ -326,7 +316,7 @@ TEST_F(MainWindowSmoke, AFirstStartShowsTheWelcomeViewAndTheCreditsOpenAndClose)
 
     run({"xdotool", "key", "--window", id, "ctrl+d"});
     Screenshot credits;
-    EXPECT_TRUE(poll_until([&] {
+    EXPECT_TRUE(wait_until([&] {
         return credits.take() && changed_pixels(welcome, credits) > 2000;
     })) << "Ctrl+D showed no credits";
     run({"import", "-window", "root", "-crop", "785x570+0+0", "+repage",
@@ -334,7 +324,7 @@ TEST_F(MainWindowSmoke, AFirstStartShowsTheWelcomeViewAndTheCreditsOpenAndClose)
 
     run({"xdotool", "key", "--window", id, "Escape"});
     Screenshot after;
-    EXPECT_TRUE(poll_until([&] { return after.take() && changed_pixels(credits, after) > 2000; }))
+    EXPECT_TRUE(wait_until([&] { return after.take() && changed_pixels(credits, after) > 2000; }))
         << "Escape left the credits shown";
 
     run({"xdotool", "key", "--window", id, "ctrl+q"});

@@ -98,13 +98,6 @@ std::string wait_for_window(const std::string& title) {
     return r.status == 0 ? r.out.substr(0, r.out.find('\n')) : std::string();
 }
 
-bool window_gone(const std::string& title) {
-    return display_test::wait_until([&] {
-        return run_program({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"})
-            .out.empty();
-    });
-}
-
 // A screenshot once the display shows something other than `before`: what the last action
 // brought has been drawn (or at least begun to be).
 void screenshot_after_change(const display_test::Screenshot& before, const std::string& name) {
@@ -179,7 +172,10 @@ private:
         if (!step(keys(chooser, {"ctrl+a"}) && type(file_) && keys(chooser, {"Return"}),
                   "naming the file"))
             return false;
-        if (!step(window_gone("Select a filename"), "the file chooser did not close")) return false;
+        if (!step(
+                display_test::wait_until([&] { return !display_test::window_is_mapped(chooser); }),
+                "the file chooser did not close"))
+            return false;
         before_.take();
         // From the File button: the chosen range button, then its entry.
         if (!step(keys(dialog, {"Tab", "Tab", "ctrl+a"}) && type(range_), "typing the range"))

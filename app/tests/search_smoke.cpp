@@ -37,16 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace display_test;
 
-template <class F>
-bool poll_until(F done) {
-    const std::uint32_t start = vxp::milliseconds();
-    while (!done()) {
-        if (vxp::milliseconds() - start >= deadline_ms) return false;
-        vxp::sleep_ms(20);
-    }
-    return true;
-}
-
 struct Box {
     int x, y, width, height;
 };
@@ -80,7 +70,7 @@ int count_colour(const Screenshot& shot, const Box& b, unsigned colour) {
 
 // Waits for a screenshot whose box differs from the one given.
 bool box_changes(const std::vector<unsigned>& before, const Box& b, Screenshot& shot) {
-    return poll_until([&] { return shot.take() && pixels_of(shot, b) != before; });
+    return wait_until([&] { return shot.take() && pixels_of(shot, b) != before; });
 }
 
 void save_screenshot(const std::string& name) {
@@ -180,10 +170,10 @@ protected:
     std::string start(Program& program) {
         if (!program.started()) return {};
         std::string id;
-        poll_until([&] { return !(id = find_window_named("Vellix Archive")).empty(); });
+        wait_until([&] { return !(id = find_window_named("Vellix Archive")).empty(); });
         if (id.empty()) return {};
         Screenshot shot;
-        poll_until([&] { return shot.take() && count_colour(shot, window_box, 0) < 100000; });
+        wait_until([&] { return shot.take() && count_colour(shot, window_box, 0) < 100000; });
         run({"xdotool", "mousemove", "400", "300"});
         return id;
     }
@@ -285,13 +275,13 @@ TEST_F(SearchSmoke, ASearchShowsItsResultAndOpensItsPageWithTheWordFramed) {
     // Okay opens the (only) result: the page's paper fills the book.
     click(okay_x, okay_y);
     EXPECT_TRUE(
-        poll_until([&] { return shot.take() && count_colour(shot, window_box, paper) > 20000; }));
+        wait_until([&] { return shot.take() && count_colour(shot, window_box, paper) > 20000; }));
     // Fitted to its height the whole page is in sight, the word framed where the page has it.
     // Facing pages show the even page on the left and the odd one on the right.
     key(id, "ctrl+h");
     int framed = 0;
     Box shown{0, 0, 0, 0};
-    const bool seen = poll_until([&] {
+    const bool seen = wait_until([&] {
         if (!shot.take()) return false;
         const std::vector<Box> pages = paper_boxes(shot);
         if (pages.empty()) return false;
@@ -365,7 +355,7 @@ TEST_F(SearchSmoke, ALongSearchStopsFromTheKeyboardBeforeItsEndAndTheProgramGoes
     // Opened again, the view shows the run over, with nothing found: the planted word's pages lie
     // beyond where it stopped. A run still going would show its progress here.
     ASSERT_TRUE(open_search(id));
-    EXPECT_TRUE(poll_until([&] {
+    EXPECT_TRUE(wait_until([&] {
         return shot.take() && pixels_of(shot, status_box) == idle_status &&
                pixels_of(shot, results_rows) == no_rows;
     })) << "the run was not stopped before the pages of "

@@ -138,6 +138,13 @@ inline bool is_viewable(unsigned long x11_window) {
     return false;
 }
 
+// Whether this one window is mapped and viewable, asked of the window itself: a search over
+// every window fails when another one vanishes meanwhile, which must not read as "gone".
+inline bool window_is_mapped(const std::string& id) {
+    const ProgramResult r = run_program({"xwininfo", "-id", id});
+    return r.status == 0 && r.out.find("Map State: IsViewable") != std::string::npos;
+}
+
 // The id of a mapped window with this title, empty when there is none. (A message
 // box has its title only as the UTF-8 name, which xdotool's search by name does
 // not see.)
