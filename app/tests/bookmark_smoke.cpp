@@ -143,6 +143,19 @@ bool settles_after_change(const Screenshot& before, Screenshot& shot, int at_lea
     });
 }
 
+// Waits until `times` screenshots in a row agree: under the sanitizers a page can stand still
+// for a moment while it is still being drawn, so two alike may be an unfinished page.
+bool stays(Screenshot& shot, int times = 3) {
+    Screenshot last = shot;
+    int same = 0;
+    return wait_until([&] {
+        if (!shot.take()) return false;
+        same = differences(last, shot) == 0 ? same + 1 : 0;
+        last = shot;
+        return same >= times;
+    });
+}
+
 // The mapped window with exactly this title once there is one; empty when none came.
 std::string wait_for_window(const std::string& title) {
     std::string id;
@@ -346,6 +359,7 @@ TEST_F(BookmarkSmoke, ABookmarkMadeFromTheRibbonOpensItsPageAfterARestart) {
             key(id, "Next");
             ASSERT_TRUE(settles_after_change(before, shot)) << "Page Down did not turn the page";
         }
+        ASSERT_TRUE(stays(shot)) << "the turned page did not stay still";
         marked = shot;
         keep("bookmark_marked_page.png");
 
